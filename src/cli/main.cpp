@@ -1,1 +1,11 @@
-int main() { return 0; }
+// vokari-cli: the console companion of Vokari.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/Cli.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return cli::RunCli(args, std::cout, std::cerr);
+}
