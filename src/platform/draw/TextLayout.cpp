@@ -80,12 +80,20 @@ struct TextLayout::Impl {
     // start at the pair's character), and the end: length + 1 entries.
     std::vector<int> unitByte;
 
-    // What is shown, in box coordinates.
+    // A shown line, in box coordinates.
+    struct Line {
+        PangoLayoutLine* line = nullptr;
+        float x = 0;  // where the line's origin lies
+        float top = 0;
+        float bottom = 0;
+        float baseline = 0;
+        float width = 0;   // shown width
+        int endByte = 0;   // the end of what is shown of it
+        bool cut = false;  // trimmed at a character or word
+    };
+    std::vector<Line> shown;
     int lines = 0;
-    int shownLines = 0;
     bool cut = false;
-    float offsetX = 0;  // added to Pango's coordinates
-    float offsetY = 0;
     RectF bounds;
 
     Impl() {
@@ -146,8 +154,8 @@ struct TextLayout::Impl {
         pango_attr_list_unref(attributes);
     }
 
-    // Width, wrapping and trimming; true when only the first line is shown
-    // (a no-wrap line cut at a character or word).
+    // Width, wrapping and trimming; true when no-wrap lines are to be cut at
+    // a character or word.
     bool SetShape(const TextFormat& format, float width, float height) {
         pango_layout_set_width(layout, -1);
         pango_layout_set_height(layout, -1);
@@ -177,11 +185,7 @@ struct TextLayout::Impl {
                 return false;
             case TextFormat::Trimming::Character:
             case TextFormat::Trimming::Word:
-                // Wrapped at the box edge, and only the first line shown.
-                pango_layout_set_width(layout, pangoWidth);
-                pango_layout_set_wrap(layout, format.trimming == TextFormat::Trimming::Word
-                                                  ? PANGO_WRAP_WORD
-                                                  : PANGO_WRAP_CHAR);
+                // Unbounded lines, each cut where it leaves the box.
                 return true;
             default:
                 pango_layout_set_width(layout, pangoWidth);
@@ -190,80 +194,106 @@ struct TextLayout::Impl {
         }
     }
 
-    // Which lines show, where they lie and how far they move to align.
-    void Measure(const TextFormat& format, float width, float height, bool firstLineOnly) {
+    // Where a line too wide for the box is cut: before the character that
+    // crosses the edge, or for words after the last word that ends before
+    // it (before that character when no word does).
+    int CutByte(PangoLayoutLine* line, float width, bool words) const {
+        int byte = 0;
+        int trailing = 0;
+        pango_layout_line_x_to_index(line, static_cast<int>(width * PANGO_SCALE), &byte, &trailing);
+        if (!words) {
+            return byte;
+        }
+        int count = 0;
+        const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(layout, &count);
+        const char* text = utf8.c_str();
+        const auto start = g_utf8_pointer_to_offset(text, text + line->start_index);
+        for (auto k = g_utf8_pointer_to_offset(text, text + byte); k > start; --k) {
+            if (k < count && attrs[k].is_word_end) {
+                return static_cast<int>(g_utf8_offset_to_pointer(text, k) - text);
+            }
+        }
+        return byte;
+    }
+
+    // Which lines show, where they lie and where they are cut.
+    void Measure(const TextFormat& format, float width, float height, bool cutLines) {
+        shown.clear();
         lines = pango_layout_get_line_count(layout);
-        shownLines = firstLineOnly ? std::min(lines, 1) : lines;
-        float bottom = 0;
-        float left = 0;
-        float right = 0;
-        int counted = 0;
+        const bool pangoAligns = pango_layout_get_width(layout) >= 0;
         PangoLayoutIter* iter = pango_layout_get_iter(layout);
-        for (int i = 0; i < shownLines; ++i) {
+        do {
             PangoRectangle logical;
             pango_layout_iter_get_line_extents(iter, nullptr, &logical);
-            const float top = Px(logical.y);
-            const float lineBottom = Px(logical.y + logical.height);
+            Line l;
+            l.line = pango_layout_iter_get_line_readonly(iter);
+            l.top = Px(logical.y);
+            l.bottom = Px(logical.y + logical.height);
+            l.baseline = Px(pango_layout_iter_get_baseline(iter));
+            l.x = Px(logical.x);
+            l.width = Px(logical.width);
+            l.endByte = l.line->start_index + l.line->length;
             if (height > 0) {
                 // With the line limit only whole lines show, else every line
                 // that starts inside the box (the box clips the last).
-                const bool hidden =
-                    format.lineLimit ? lineBottom > height + 0.01f : counted > 0 && top >= height;
+                const bool hidden = format.lineLimit ? l.bottom > height + 0.01f
+                                                     : !shown.empty() && l.top >= height;
                 if (hidden) {
                     break;
                 }
             }
-            left = counted == 0 ? Px(logical.x) : std::min(left, Px(logical.x));
-            right = counted == 0 ? Px(logical.x + logical.width)
-                                 : std::max(right, Px(logical.x + logical.width));
-            bottom = lineBottom;
-            ++counted;
-            if (!pango_layout_iter_next_line(iter)) {
-                break;
+            if (cutLines && width > 0 && l.width > width) {
+                l.endByte = CutByte(l.line, width, format.trimming == TextFormat::Trimming::Word);
+                int x = 0;
+                pango_layout_line_index_to_x(l.line, l.endByte, FALSE, &x);
+                l.width = Px(x);
+                l.cut = true;
             }
-        }
+            shown.push_back(l);
+        } while (pango_layout_iter_next_line(iter));
         pango_layout_iter_free(iter);
-        shownLines = counted;
-        cut = shownLines < lines || pango_layout_is_ellipsized(layout);
-        offsetX = 0;
-        if (pango_layout_get_width(layout) < 0 && width > 0) {
-            offsetX = (width - (right - left)) * AlignFactor(format.align) - left;
+
+        cut = static_cast<int>(shown.size()) < lines || pango_layout_is_ellipsized(layout);
+        float left = 0;
+        float right = 0;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            Line& l = shown[i];
+            cut = cut || l.cut;
+            if (!pangoAligns && width > 0) {
+                l.x = (width - l.width) * AlignFactor(format.align);
+            }
+            left = i == 0 ? l.x : std::min(left, l.x);
+            right = i == 0 ? l.x + l.width : std::max(right, l.x + l.width);
         }
-        offsetY = height > 0 ? (height - bottom) * AlignFactor(format.lineAlign) : 0;
-        bounds = {left + offsetX, offsetY, right - left, bottom};
+        const float bottom = shown.empty() ? 0 : shown.back().bottom;
+        const float offsetY = height > 0 ? (height - bottom) * AlignFactor(format.lineAlign) : 0;
+        for (Line& l : shown) {
+            l.top += offsetY;
+            l.bottom += offsetY;
+            l.baseline += offsetY;
+        }
+        bounds = {left, offsetY, right - left, bottom};
     }
 
-    // Calls draw(line, x, y) for every shown line at its baseline in box
-    // coordinates.
-    template <typename Draw>
-    void ForShownLines(Draw draw) {
-        PangoLayoutIter* iter = pango_layout_get_iter(layout);
-        for (int i = 0; i < shownLines; ++i) {
-            PangoRectangle logical;
-            pango_layout_iter_get_line_extents(iter, nullptr, &logical);
-            const float baseline = Px(pango_layout_iter_get_baseline(iter));
-            draw(pango_layout_iter_get_line_readonly(iter), Px(logical.x) + offsetX,
-                 baseline + offsetY);
-            if (!pango_layout_iter_next_line(iter)) {
-                break;
+    // The shown line nearest to y.
+    const Line* LineAt(float y) const {
+        const Line* best = nullptr;
+        for (const Line& l : shown) {
+            if (!best || y >= l.top) {
+                best = &l;
             }
         }
-        pango_layout_iter_free(iter);
+        return best;
     }
 
     // Calls visit(run) for every glyph run of the shown lines.
     template <typename Visit>
-    void ForShownRuns(Visit visit) {
-        PangoLayoutIter* iter = pango_layout_get_iter(layout);
-        int line = 0;
-        do {
-            if (PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter)) {
-                visit(run);
-            } else if (++line >= shownLines) {
-                break;  // the end of a line
+    void ForShownRuns(Visit visit) const {
+        for (const Line& l : shown) {
+            for (GSList* r = l.line->runs; r; r = r->next) {
+                visit(static_cast<PangoLayoutRun*>(r->data), l);
             }
-        } while (pango_layout_iter_next_run(iter));
-        pango_layout_iter_free(iter);
+        }
     }
 };
 
@@ -309,8 +339,8 @@ TextLayout::Impl& TextLayout::Ready() {
     if (dirty_) {
         impl_->SetText(text_);
         impl_->SetFont(font_);
-        const bool firstLineOnly = impl_->SetShape(format_, width_, height_);
-        impl_->Measure(format_, width_, height_, firstLineOnly);
+        const bool cutLines = impl_->SetShape(format_, width_, height_);
+        impl_->Measure(format_, width_, height_, cutLines);
         dirty_ = false;
         ++layouts_;
     }
@@ -340,12 +370,25 @@ RectF TextLayout::Bounds() {
 }
 
 int TextLayout::LineCount() {
-    return Ready().shownLines;
+    return static_cast<int>(Ready().shown.size());
 }
 
 bool TextLayout::Trimmed() {
     return Ready().cut;
 }
+
+namespace {
+
+// Clips to the box, and to the shown part of a cut line.
+void ClipTo(cairo_t* cr, PointF origin, float width, float height) {
+    const double big = 1e6;
+    cairo_new_path(cr);
+    cairo_rectangle(cr, width > 0 ? origin.x : -big, height > 0 ? origin.y : -big,
+                    width > 0 ? width : 2 * big, height > 0 ? height : 2 * big);
+    cairo_clip(cr);
+}
+
+}  // namespace
 
 void TextLayout::Draw(Graphics& g, PointF origin, const Brush& brush) {
     if (text_.empty()) {
@@ -354,18 +397,20 @@ void TextLayout::Draw(Graphics& g, PointF origin, const Brush& brush) {
     Impl& impl = Ready();
     auto* cr = static_cast<cairo_t*>(g.Native());
     cairo_save(cr);
-    if (width_ > 0 || height_ > 0) {
-        const double big = 1e6;
-        cairo_new_path(cr);
-        cairo_rectangle(cr, width_ > 0 ? origin.x : -big, height_ > 0 ? origin.y : -big,
-                        width_ > 0 ? width_ : 2 * big, height_ > 0 ? height_ : 2 * big);
-        cairo_clip(cr);
-    }
+    ClipTo(cr, origin, width_, height_);
     g.SetSource(brush);
-    impl.ForShownLines([&](PangoLayoutLine* line, float x, float y) {
-        cairo_move_to(cr, origin.x + x, origin.y + y);
-        pango_cairo_show_layout_line(cr, line);
-    });
+    for (const Impl::Line& l : impl.shown) {
+        if (l.cut) {
+            cairo_save(cr);
+            ClipTo(cr, {origin.x + l.x, origin.y + l.top}, std::max(l.width, 0.01f),
+                   std::max(l.bottom - l.top, 0.01f));
+        }
+        cairo_move_to(cr, origin.x + l.x, origin.y + l.baseline);
+        pango_cairo_show_layout_line(cr, l.line);
+        if (l.cut) {
+            cairo_restore(cr);
+        }
+    }
     cairo_restore(cr);
 }
 
@@ -376,11 +421,14 @@ void TextLayout::DrawOutline(Graphics& g, PointF origin, const Pen& pen) {
     Impl& impl = Ready();
     auto* cr = static_cast<cairo_t*>(g.Native());
     cairo_save(cr);
+    const float grow = pen.width;
+    ClipTo(cr, {origin.x - grow, origin.y - grow}, width_ > 0 ? width_ + 2 * grow : 0,
+           height_ > 0 ? height_ + 2 * grow : 0);
     cairo_new_path(cr);
-    impl.ForShownLines([&](PangoLayoutLine* line, float x, float y) {
-        cairo_move_to(cr, origin.x + x, origin.y + y);
-        pango_cairo_layout_line_path(cr, line);
-    });
+    for (const Impl::Line& l : impl.shown) {
+        cairo_move_to(cr, origin.x + l.x, origin.y + l.baseline);
+        pango_cairo_layout_line_path(cr, l.line);
+    }
     g.SetSource(Brush::Solid(pen.color));
     cairo_set_line_width(cr, pen.width);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
@@ -390,33 +438,42 @@ void TextLayout::DrawOutline(Graphics& g, PointF origin, const Pen& pen) {
 
 int TextLayout::HitTest(PointF point) {
     Impl& impl = Ready();
-    if (text_.empty() || impl.shownLines == 0) {
+    const Impl::Line* l = impl.LineAt(point.y);
+    if (text_.empty() || !l) {
         return 0;
     }
-    // Points above or below the shown lines count as on the first or last.
-    const float y =
-        std::clamp(point.y - impl.offsetY, 0.0f, std::max(0.0f, impl.bounds.height - 0.5f));
     int byte = 0;
     int trailing = 0;
-    pango_layout_xy_to_index(impl.layout, static_cast<int>((point.x - impl.offsetX) * PANGO_SCALE),
-                             static_cast<int>(y * PANGO_SCALE), &byte, &trailing);
+    pango_layout_line_x_to_index(l->line, static_cast<int>((point.x - l->x) * PANGO_SCALE), &byte,
+                                 &trailing);
     const char* text = impl.utf8.c_str();
-    const char* at = g_utf8_offset_to_pointer(text + byte, trailing);
-    return ByteToIndex(static_cast<int>(at - text));
+    byte = static_cast<int>(g_utf8_offset_to_pointer(text + byte, trailing) - text);
+    return ByteToIndex(std::min(byte, l->endByte));
 }
 
 RectF TextLayout::CaretRect(int index) {
     Impl& impl = Ready();
-    PangoRectangle strong;
-    pango_layout_get_cursor_pos(impl.layout, IndexToByte(index), &strong, nullptr);
-    return {Px(strong.x) + impl.offsetX, Px(strong.y) + impl.offsetY, 0, Px(strong.height)};
+    if (impl.shown.empty()) {
+        return {0, 0, 0, font_.sizePx};
+    }
+    const int byte = IndexToByte(index);
+    int lineNumber = 0;
+    int x = 0;
+    pango_layout_index_to_line_x(impl.layout, byte, FALSE, &lineNumber, &x);
+    if (lineNumber >= static_cast<int>(impl.shown.size())) {
+        const Impl::Line& last = impl.shown.back();
+        return {last.x + last.width, last.top, 0, last.bottom - last.top};
+    }
+    const Impl::Line& l = impl.shown[static_cast<std::size_t>(lineNumber)];
+    const float at = l.cut && byte > l.endByte ? l.width : Px(x);
+    return {l.x + at, l.top, 0, l.bottom - l.top};
 }
 
 std::wstring TextLayout::FontFamilyAt(int index) {
     Impl& impl = Ready();
     const int byte = IndexToByte(index);
     std::wstring family;
-    impl.ForShownRuns([&](PangoLayoutRun* run) {
+    impl.ForShownRuns([&](PangoLayoutRun* run, const Impl::Line&) {
         const PangoItem* item = run->item;
         if (family.empty() && byte >= item->offset && byte < item->offset + item->length &&
             item->analysis.font) {
@@ -431,9 +488,10 @@ std::wstring TextLayout::FontFamilyAt(int index) {
 int TextLayout::MissingGlyphCount() {
     Impl& impl = Ready();
     int missing = 0;
-    impl.ForShownRuns([&](PangoLayoutRun* run) {
+    impl.ForShownRuns([&](PangoLayoutRun* run, const Impl::Line& l) {
         for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
-            if (run->glyphs->glyphs[i].glyph & PANGO_GLYPH_UNKNOWN_FLAG) {
+            const bool shownGlyph = run->item->offset + run->glyphs->log_clusters[i] < l.endByte;
+            if (shownGlyph && (run->glyphs->glyphs[i].glyph & PANGO_GLYPH_UNKNOWN_FLAG)) {
                 ++missing;
             }
         }
