@@ -11,7 +11,7 @@
 #include "catalogue/HistoryPerformanceStore.h"
 #include "karaoke/CHistorySealer.h"
 #include "platform/folders/Folders.h"
-#include "platform/net/ChildProcess.h"
+#include "platform/process/ChildProcess.h"
 #include "platform/text/Utf.h"
 
 using namespace catalogue;
