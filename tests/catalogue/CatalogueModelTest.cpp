@@ -5,10 +5,10 @@
 #include <filesystem>
 
 #include "TransferFixture.h"
+#include "app/HistoryPerformanceStore.h"
 #include "catalogue/CatalogueJson.h"
 #include "catalogue/CatalogueNames.h"
 #include "catalogue/DownloadManager.h"
-#include "catalogue/HistoryPerformanceStore.h"
 #include "karaoke/CHistorySealer.h"
 #include "platform/folders/Folders.h"
 #include "platform/process/ChildProcess.h"
