@@ -4,12 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/text/Utf.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -19,17 +19,17 @@ namespace fs = std::filesystem;
 class Paths : public ::testing::Test {
   protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("vk-paths-" + std::to_string(std::random_device{}()));
+        root_ = dir_.Path();
         fs::create_directories(root_ / "Skin" / "Vokari" / "DialogWaiting");
         fs::create_directories(root_ / "Skin" / "Vokari" / "Song");
         Touch("Skin/Vokari/DialogWaiting/bg.png");
         Touch("Skin/Vokari/Song/Empty.png");
         Touch("Skin/Vokari/Song/empty.PNG.bak");
     }
-    void TearDown() override { fs::remove_all(root_); }
     void Touch(const std::string& relative) { std::ofstream(root_ / relative) << "x"; }
     std::wstring Root() const { return FromUtf8(root_.string()); }
 
+    testing_support::TempDir dir_;
     fs::path root_;
     PathResolver resolver;
 };
