@@ -671,12 +671,22 @@ std::wstring GtkBackend::ClipboardText() {
     return out;
 }
 
-Size GtkBackend::ScreenSize() {
+namespace {
+
+// The primary monitor, else the first; null without a display.
+GdkMonitor* PrimaryMonitor() {
     GdkDisplay* display = gdk_display_get_default();
     GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
     if (!monitor && display) {
         monitor = gdk_display_get_monitor(display, 0);
     }
+    return monitor;
+}
+
+}  // namespace
+
+Size GtkBackend::ScreenSize() {
+    GdkMonitor* monitor = PrimaryMonitor();
     if (!monitor) {
         return {};
     }
@@ -686,11 +696,7 @@ Size GtkBackend::ScreenSize() {
 }
 
 int GtkBackend::HorizontalDpi() {
-    GdkDisplay* display = gdk_display_get_default();
-    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
-    if (!monitor && display) {
-        monitor = gdk_display_get_monitor(display, 0);
-    }
+    GdkMonitor* monitor = PrimaryMonitor();
     if (!monitor) {
         return 96;
     }
@@ -738,11 +744,7 @@ bool GtkBackend::Shaped(WindowId id) const {
 }
 
 Rect GtkBackend::WorkArea() {
-    GdkDisplay* display = gdk_display_get_default();
-    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
-    if (!monitor && display) {
-        monitor = gdk_display_get_monitor(display, 0);
-    }
+    GdkMonitor* monitor = PrimaryMonitor();
     if (!monitor) {
         return {};
     }
