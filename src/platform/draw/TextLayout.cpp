@@ -57,6 +57,7 @@ bool LowSurrogate(wchar_t c) {
 struct TextLayout::Impl {
     PangoContext* context = nullptr;
     PangoLayout* layout = nullptr;
+    PangoLayout* dots = nullptr;  // "…" in the same font
     std::string utf8;
     // The byte each wchar_t unit starts at (both units of a surrogate pair
     // start at the pair's character), and the end: length + 1 entries.
@@ -72,6 +73,7 @@ struct TextLayout::Impl {
         float width = 0;   // shown width
         int endByte = 0;   // the end of what is shown of it
         bool cut = false;  // trimmed at a character or word
+        float dotsX = -1;  // where an ellipsis follows the cut, if one does
     };
     std::vector<Line> shown;
     int lines = 0;
@@ -90,8 +92,11 @@ struct TextLayout::Impl {
         pango_cairo_context_set_font_options(context, options);
         cairo_font_options_destroy(options);
         layout = pango_layout_new(context);
+        dots = pango_layout_new(context);
+        pango_layout_set_text(dots, "\u2026", -1);
     }
     ~Impl() {
+        g_object_unref(dots);
         g_object_unref(layout);
         g_object_unref(context);
     }
@@ -124,6 +129,7 @@ struct TextLayout::Impl {
         pango_font_description_set_style(desc,
                                          font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
         pango_layout_set_font_description(layout, desc);
+        pango_layout_set_font_description(dots, desc);
         pango_font_description_free(desc);
         PangoAttrList* attributes = pango_attr_list_new();
         if (font.underline) {
@@ -133,6 +139,7 @@ struct TextLayout::Impl {
             pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
         }
         pango_layout_set_attributes(layout, attributes);
+        pango_layout_set_attributes(dots, attributes);
         pango_attr_list_unref(attributes);
     }
 
@@ -167,7 +174,9 @@ struct TextLayout::Impl {
                 return false;
             case TextFormat::Trimming::Character:
             case TextFormat::Trimming::Word:
-                // Unbounded lines, each cut where it leaves the box.
+            case TextFormat::Trimming::EllipsisWord:
+                // Unbounded lines, each cut where it leaves the box (Pango
+                // ellipsizes at characters only).
                 return true;
             default:
                 pango_layout_set_width(layout, pangoWidth);
@@ -198,6 +207,25 @@ struct TextLayout::Impl {
         return byte;
     }
 
+    // Cuts a line to width: at a character, or at a word with or without
+    // an ellipsis after it.
+    void Cut(Line& l, TextFormat::Trimming trimming, float width) const {
+        const bool dotted = trimming == TextFormat::Trimming::EllipsisWord;
+        float reserve = 0;
+        if (dotted) {
+            PangoRectangle logical;
+            pango_layout_get_extents(dots, nullptr, &logical);
+            reserve = Px(logical.width);
+        }
+        l.endByte = CutByte(l.line, std::max(0.0f, width - reserve),
+                            trimming != TextFormat::Trimming::Character);
+        int x = 0;
+        pango_layout_line_index_to_x(l.line, l.endByte, FALSE, &x);
+        l.width = Px(x) + reserve;
+        l.dotsX = dotted ? Px(x) : -1;
+        l.cut = true;
+    }
+
     // Which lines show, where they lie and where they are cut.
     void Measure(const TextFormat& format, float width, float height, bool cutLines) {
         shown.clear();
@@ -225,11 +253,7 @@ struct TextLayout::Impl {
                 }
             }
             if (cutLines && width > 0 && l.width > width) {
-                l.endByte = CutByte(l.line, width, format.trimming == TextFormat::Trimming::Word);
-                int x = 0;
-                pango_layout_line_index_to_x(l.line, l.endByte, FALSE, &x);
-                l.width = Px(x);
-                l.cut = true;
+                Cut(l, format.trimming, width);
             }
             shown.push_back(l);
         } while (pango_layout_iter_next_line(iter));
@@ -384,13 +408,18 @@ void TextLayout::Draw(Graphics& g, PointF origin, const Brush& brush) {
     for (const Impl::Line& l : impl.shown) {
         if (l.cut) {
             cairo_save(cr);
-            ClipTo(cr, {origin.x + l.x, origin.y + l.top}, std::max(l.width, 0.01f),
+            const float shownWidth = l.dotsX >= 0 ? l.dotsX : l.width;
+            ClipTo(cr, {origin.x + l.x, origin.y + l.top}, std::max(shownWidth, 0.01f),
                    std::max(l.bottom - l.top, 0.01f));
         }
         cairo_move_to(cr, origin.x + l.x, origin.y + l.baseline);
         pango_cairo_show_layout_line(cr, l.line);
         if (l.cut) {
             cairo_restore(cr);
+        }
+        if (l.dotsX >= 0) {
+            cairo_move_to(cr, origin.x + l.x + l.dotsX, origin.y + l.baseline);
+            pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(impl.dots, 0));
         }
     }
     cairo_restore(cr);
@@ -410,6 +439,10 @@ void TextLayout::DrawOutline(Graphics& g, PointF origin, const Pen& pen) {
     for (const Impl::Line& l : impl.shown) {
         cairo_move_to(cr, origin.x + l.x, origin.y + l.baseline);
         pango_cairo_layout_line_path(cr, l.line);
+        if (l.dotsX >= 0) {
+            cairo_move_to(cr, origin.x + l.x + l.dotsX, origin.y + l.baseline);
+            pango_cairo_layout_line_path(cr, pango_layout_get_line_readonly(impl.dots, 0));
+        }
     }
     g.SetSource(Brush::Solid(pen.color));
     cairo_set_line_width(cr, pen.width);
