@@ -844,6 +844,9 @@ void UiLoop::DispatchInput(const InputEvent& event) {
             return;
         case InputKind::AppFocusIn:
             return;
+        case InputKind::PressOutside:
+            DismissPopups();
+            return;
         case InputKind::AppFocusOut:
             DismissPopups();
             if (active_) {
