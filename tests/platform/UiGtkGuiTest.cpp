@@ -415,7 +415,7 @@ TEST_F(Gtk, TheDisplayIsPickedAndReportsItsScreen) {
     EXPECT_EQ(OpenUiBackend()->Kind(), UiBackendKind::Gtk);
     EXPECT_EQ(OpenUiBackend(UiBackendChoice::Headless)->Kind(), UiBackendKind::Headless);
     EXPECT_EQ(loop_->WorkArea(), (Rect{0, 0, 640, 480})) << "no panels on this screen";
-    EXPECT_GT(loop_->HorizontalDpi(), 0);
+    EXPECT_EQ(loop_->HorizontalDpi(), 96) << "no desktop setting here";
 }
 
 // Under a compositor the screen shows the frame blended over what lies

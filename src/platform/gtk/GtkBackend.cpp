@@ -760,18 +760,13 @@ Size GtkBackend::ScreenSize() {
     return {geometry.width, geometry.height};
 }
 
+// The desktop's logical resolution (its font DPI setting), as windows are
+// laid out by: the monitor's physical size is often missing or wrong (a
+// television reports its own), and would scale the skins oddly.
 int GtkBackend::HorizontalDpi() {
-    GdkMonitor* monitor = PrimaryMonitor();
-    if (!monitor) {
-        return 96;
-    }
-    GdkRectangle geometry;
-    gdk_monitor_get_geometry(monitor, &geometry);
-    const int mm = gdk_monitor_get_width_mm(monitor);
-    if (mm <= 0 || geometry.width <= 0) {
-        return 96;
-    }
-    return static_cast<int>(geometry.width * 25.4 / mm + 0.5);
+    GdkScreen* screen = gdk_screen_get_default();
+    const double dpi = screen ? gdk_screen_get_resolution(screen) : -1;
+    return dpi > 0 ? static_cast<int>(dpi + 0.5) : 96;
 }
 
 Frame GtkBackend::CaptureScreen(const Rect& area) const {
