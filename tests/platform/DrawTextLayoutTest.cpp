@@ -111,6 +111,14 @@ TEST(DrawTextLayout, IsLaidOutAgainOnlyWhenTextFontFormatOrBoxChange) {
     t.SetBox(150, 40);
     t.LineCount();
     EXPECT_EQ(t.LayoutCount(), 3);
+
+    // A taller box moves vertically aligned text without a new layout.
+    t.SetFormat(TextFormat::FromSkin(0, 2, 0, 0));
+    const float top = t.Bounds().y;
+    EXPECT_EQ(t.LayoutCount(), 4);
+    t.SetBox(150, 80);
+    EXPECT_FLOAT_EQ(t.Bounds().y, top + 40);
+    EXPECT_EQ(t.LayoutCount(), 4);
 }
 
 TEST(DrawTextLayout, WrapsAtTheBoxWidthAndMeasuresTheLines) {

@@ -76,6 +76,7 @@ struct TextLayout::Impl {
         float dotsX = -1;  // where an ellipsis follows the cut, if one does
     };
     std::vector<Line> shown;
+    bool cutLines = false;  // what SetShape answered
     int lines = 0;
     bool cut = false;
     RectF bounds;
@@ -330,11 +331,19 @@ void TextLayout::SetFormat(const TextFormat& format) {
 }
 
 void TextLayout::SetBox(float width, float height) {
-    if (width != width_ || height != height_) {
-        width_ = width;
-        height_ = height;
+    if (width != width_) {
         Invalidate();
+    } else if (height != height_) {
+        // The height picks the lines shown and their vertical place; Pango
+        // itself needs it only to end wrapped lines with an ellipsis.
+        if (format_.wrap && format_.Ellipsis() && width_ > 0) {
+            Invalidate();
+        } else {
+            remeasure_ = true;
+        }
     }
+    width_ = width;
+    height_ = height;
 }
 
 TextLayout::Impl& TextLayout::Ready() {
@@ -345,10 +354,13 @@ TextLayout::Impl& TextLayout::Ready() {
     if (dirty_) {
         impl_->SetText(text_);
         impl_->SetFont(font_);
-        const bool cutLines = impl_->SetShape(format_, width_, height_);
-        impl_->Measure(format_, width_, height_, cutLines);
-        dirty_ = false;
+        impl_->cutLines = impl_->SetShape(format_, width_, height_);
         ++layouts_;
+    }
+    if (dirty_ || remeasure_) {
+        impl_->Measure(format_, width_, height_, impl_->cutLines);
+        dirty_ = false;
+        remeasure_ = false;
     }
     return *impl_;
 }
