@@ -159,6 +159,19 @@ void CxSkinDialog::ForgetElement(CLayerWnd* element) {
     CLayerDialog::ForgetElement(element);
 }
 
+void CxSkinDialog::ClearSlotsIn(CLayerWnd* subtree) {
+    if (focus_ && subtree->Contains(focus_)) {
+        SetFocusElement(nullptr);
+    }
+    if (capture_ && subtree->Contains(capture_)) {
+        capture_ = nullptr;
+        if (window_ && loop_.Capture() == window_) {
+            loop_.ReleaseCapture();
+        }
+    }
+    CLayerDialog::ClearSlotsIn(subtree);
+}
+
 // ---- window ----
 
 void CxSkinDialog::SetWindowCursor(platform::CursorKind cursor) {
@@ -297,6 +310,10 @@ std::intptr_t CxSkinDialog::Handle(const platform::Message& m) {
             if (m.wParam == 0) {
                 OnDeactivate();
             }
+            return 0;
+        case msg::kCancelMode:
+            // A pop-up dismissed by a press elsewhere or the program losing the focus.
+            OnDeactivate();
             return 0;
         case msg::kSysCommand:
             if (m.wParam == msg::kScClose) {
