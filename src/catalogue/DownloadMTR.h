@@ -13,7 +13,7 @@
 #include "catalogue/DownloadPub.h"
 #include "catalogue/DownloadTypes.h"
 
-class CDownloadMTR {
+class CDownloadMTR : public IConnectionListener {
   public:
     explicit CDownloadMTR(IDownloadTaskListener* owner = nullptr, std::int64_t declaredSize = 0);
     CDownloadMTR(const CDownloadMTR&) = delete;
@@ -50,9 +50,10 @@ class CDownloadMTR {
     bool IsStopped() const noexcept { return stopped_.load(); }
     int Count() const noexcept { return count_; }
 
-    // From the connections, on the running thread.
-    void OnConnectionEvent(int index, int code, std::int64_t value, const std::wstring& text);
-    void OnProgress(int index, std::int64_t received, std::int64_t delta);
+    // IConnectionListener: from the connections, on the running thread.
+    void OnConnectionEvent(int index, int code, std::int64_t value,
+                           const std::wstring& text) override;
+    void OnProgress(int index, std::int64_t received, std::int64_t delta) override;
 
   private:
     std::unique_ptr<CDownloadPub> MakeConnection(int index);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "catalogue/DownloadMTR.h"
 #include "catalogue/DownloadUrl.h"
 #include "platform/debug/DebugLog.h"
 #include "platform/net/Connectivity.h"
@@ -21,7 +20,7 @@ constexpr int kRetryWaitMs = 100;
 
 }  // namespace
 
-CDownloadPub::CDownloadPub(int index, CDownloadMTR* owner, const DownloadOptions& options)
+CDownloadPub::CDownloadPub(int index, IConnectionListener* owner, const DownloadOptions& options)
     : index_(index),
       owner_(owner),
       options_(options),

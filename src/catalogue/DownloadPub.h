@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/ConnectionListener.h"
 #include "catalogue/DownloadTypes.h"
 #include "catalogue/SocketClient.h"
 #include "platform/thread/Event.h"
@@ -26,7 +27,7 @@ class IBodyDecoder {
 
 class CDownloadPub {
   public:
-    CDownloadPub(int index, CDownloadMTR* owner, const DownloadOptions& options);
+    CDownloadPub(int index, IConnectionListener* owner, const DownloadOptions& options);
 
     virtual int Connect();
     virtual ~CDownloadPub();
@@ -80,7 +81,7 @@ class CDownloadPub {
     bool WaitStop(int ms) const;
 
     int index_;
-    CDownloadMTR* owner_;
+    IConnectionListener* owner_;
     const DownloadOptions& options_;
     std::fstream file_;
     platform::Event stopEvent_{platform::Event::Mode::ManualReset};
