@@ -60,7 +60,19 @@ class CDownloadMTR : public IConnectionListener {
     int ProbeFile();
     bool ReadTrailer(const std::string& tempPath, std::int64_t length);
     bool WriteTrailer(const std::string& tempPath, std::int64_t length);
+    // A file name the engine can write ("", "." and ".." cannot be).
+    static bool NameIsUsable(const std::wstring& name);
+    void ResetRunState();
+    // Steps after the probe, once the final path is known.
+    int Transfer();
+    // Resumes the temporary file from its trailer or creates it.
+    int PrepareTemp(const std::string& tempPath);
+    int RunConnections();
     int Finish(int result);
+    // Success: the temporary file replaces the final file.
+    int Complete();
+    // Failure: the temporary file stays only with a valid trailer.
+    int KeepForResume(int result);
     void Send(int connection, int code, std::int64_t value, const std::wstring& text = {});
     bool AllRangesComplete() const;
 
@@ -86,6 +98,7 @@ class CDownloadMTR : public IConnectionListener {
     DownloadOptions options_;
     bool restart_ = false;
     bool useTrailer_ = false;
+    bool discardTemp_ = false;  // the temporary file is of no use to a later run
     std::int64_t contentLength_ = -1;
     bool supportsRanges_ = false;
     std::int64_t lastModified_ = 0;

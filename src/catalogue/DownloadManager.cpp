@@ -38,6 +38,14 @@ CatalogueServers Trimmed(CatalogueServers servers) {
     return servers;
 }
 
+// List answers are refused past the largest answer accepted, while they
+// download.
+DownloadOptions ListTransfer(const DownloadManagerSettings& settings) {
+    DownloadOptions options = settings.transfer;
+    options.maxFileBytes = settings.maxAnswerBytes;
+    return options;
+}
+
 std::mutex gInstanceLock;
 CDownloaderManager* gInstance = nullptr;
 
@@ -68,7 +76,8 @@ CDownloaderManager::CDownloaderManager(const std::wstring& baseFolder, int catal
       listFolder_(baseFolder_ + L"Vokari/list/"),
       downloadFolder_(baseFolder_ + L"Vokari/download/"),
       settings_(settings),
-      cache_(listFolder_),
+      listTransfer_(ListTransfer(settings)),
+      cache_(listFolder_, settings.maxAnswerBytes),
       downloaded_(songFolder_, downloadFolder_ + kDownloadListName),
       performances_(settings.performances),
       tasks_(cataloguePoolSize, songPoolSize),
@@ -107,7 +116,7 @@ bool CDownloaderManager::CachedRequest(std::wstring& name, bool force,
     if (cache_.Read(name, force, freshName, text)) {
         return true;
     }
-    auto task = std::make_shared<CDownloadTask>(name, L"", kTaskList, this, settings_.transfer);
+    auto task = std::make_shared<CDownloadTask>(name, L"", kTaskList, this, listTransfer_);
     task->AddFile(url, listFolder_, name, 0, false);
     tasks_.Queue(std::move(task), CTaskQueue::Pool::Catalogue);
     return false;
@@ -133,11 +142,12 @@ void CDownloaderManager::ReadSongs(const std::string& text, int pageSize,
     }
     if (list.rejected > 0) {
         platform::DebugOutput(platform::Format(
-            "Catalogue: {} songs with ids that cannot name a file were left out.\n",
-            list.rejected));
+            "Catalogue: {} songs that cannot be used were left out.\n", list.rejected));
     }
     files_.Resolve(list, songs);
-    if (static_cast<int>(list.songs.size()) < pageSize) {
+    // The page's size counts every entry the server sent, the refused ones
+    // too: a full page is not the last one.
+    if (static_cast<int>(list.songs.size()) + list.rejected < pageSize) {
         lastPage = true;
     }
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/CatalogueJson.h"
 #include "catalogue/DownloadManagerListener.h"
 #include "catalogue/DownloadTask.h"
 #include "catalogue/DownloadedSongs.h"
@@ -88,6 +89,9 @@ CatalogueServers LoadCatalogueServers(const std::wstring& dataFolder);
 struct DownloadManagerSettings {
     CatalogueServers servers;
     DownloadOptions transfer;
+    // Catalogue answers larger than this are refused, as they download and
+    // before a cache file is read.
+    std::int64_t maxAnswerBytes = static_cast<std::int64_t>(catalogue::kMaxAnswerBytes);
     IPerformanceStore* performances = nullptr;  // no history: no performances
 };
 
@@ -179,6 +183,7 @@ class CDownloaderManager final : public IDownloadManager, public IDownloadTaskFi
     std::wstring listFolder_;
     std::wstring downloadFolder_;
     DownloadManagerSettings settings_;
+    DownloadOptions listTransfer_;
     CListenerSet listeners_;
     CListCache cache_;
     CDownloadedSongs downloaded_;

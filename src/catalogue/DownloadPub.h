@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ class CDownloadPub {
 
     // Thread-safe: ends every wait and loop of this connection.
     void Stop();
+    // Every later network operation of this connection ends by `deadline`.
+    void SetDeadline(std::optional<CSocketClient::Clock::time_point> deadline) {
+        socket_.SetDeadline(deadline);
+    }
     bool IsStopped() const noexcept { return stopped_.load(); }
 
     // Request state; the URL decides host, path, port and scheme.
@@ -65,6 +70,8 @@ class CDownloadPub {
     int Result() const noexcept { return result_; }
     // True when the last failure cannot be helped by another attempt.
     bool FailureIsFinal() const noexcept { return finalFailure_; }
+    // True when the data grew past the largest file accepted.
+    bool ExceededLimit() const noexcept { return exceededLimit_; }
 
   protected:
     // 1 or 2, from the connectivity check at this moment.
@@ -109,6 +116,7 @@ class CDownloadPub {
     bool supportsRanges_ = false;
     bool destroying_ = false;
     bool finalFailure_ = false;
+    bool exceededLimit_ = false;
     // Set by a protocol for the body that follows (chunked coding); null:
     // bytes are taken as they come.
     IBodyDecoder* decoder_ = nullptr;

@@ -36,9 +36,10 @@ std::wstring CFileRequests::BucketFolder(const std::wstring& songId) const {
 
 void CFileRequests::ResolveIcon(CSongItem& song, const std::wstring& iconUrl) {
     song.iconOnDisk = false;
+    song.iconLocation = iconUrl;
     const std::wstring ext = download::UrlExtension(iconUrl);
     if (iconUrl.empty() || ext.empty()) {
-        return;  // no icon
+        return;  // no local icon: nothing to name the file with
     }
     const std::wstring bucket = BucketFolder(song.songId);
     const std::wstring file = download::SanitizeFileName(song.songId + ext);
@@ -47,7 +48,6 @@ void CFileRequests::ResolveIcon(CSongItem& song, const std::wstring& iconUrl) {
         song.iconLocation = bucket + file;
         return;
     }
-    song.iconLocation = iconUrl;
     platform::MakeWholePath(bucket);
     const std::wstring taskName = song.songId + L"_image";
     if (tasks_.Find(taskName, song.songId, kTaskIcon) == nullptr) {

@@ -1,11 +1,15 @@
 #include "catalogue/ListCache.h"
 
+#include <filesystem>
 #include <vector>
 
 #include "catalogue/CatalogueJson.h"
 #include "catalogue/CatalogueNames.h"
 #include "catalogue/DownloadUrl.h"
+#include "platform/debug/DebugLog.h"
 #include "platform/folders/Folders.h"
+#include "platform/text/Format.h"
+#include "platform/text/Utf.h"
 
 namespace {
 
@@ -48,7 +52,19 @@ bool Readable(ListKind kind, const std::string& text) {
 
 }  // namespace
 
-CListCache::CListCache(std::wstring folder) : folder_(std::move(folder)) {}
+CListCache::CListCache(std::wstring folder, std::int64_t maxBytes)
+    : folder_(std::move(folder)), maxBytes_(maxBytes) {}
+
+bool CListCache::ReadBounded(const std::wstring& path, std::string& text) const {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(platform::ToUtf8(path), ec);
+    if (!ec && maxBytes_ > 0 && static_cast<std::uintmax_t>(maxBytes_) < size) {
+        platform::DebugOutput(
+            platform::Format(L"Catalogue: {} is larger than an answer can be.\n", path));
+        return false;
+    }
+    return platform::ReadWholeFile(path, text);
+}
 
 bool CListCache::Read(std::wstring& name, bool force, const std::wstring& freshName,
                       std::string& text) {
@@ -57,7 +73,7 @@ bool CListCache::Read(std::wstring& name, bool force, const std::wstring& freshN
         const std::wstring path = folder_ + download::SanitizeFileName(name);
         if (force) {
             platform::DeleteFile(path);
-        } else if (platform::ReadWholeFile(path, text)) {
+        } else if (ReadBounded(path, text)) {
             const std::size_t nul = text.find('\0');
             if (nul != std::string::npos) {
                 text.resize(nul);
@@ -75,7 +91,7 @@ bool CListCache::Read(std::wstring& name, bool force, const std::wstring& freshN
 bool CListCache::Accept(const std::wstring& name) {
     std::string text;
     const std::wstring path = folder_ + name;
-    if (platform::ReadWholeFile(path, text) && Readable(KindOf(name), text)) {
+    if (ReadBounded(path, text) && Readable(KindOf(name), text)) {
         return true;
     }
     platform::DeleteFile(path);

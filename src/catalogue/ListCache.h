@@ -1,11 +1,13 @@
 #pragma once
 // The list folder: catalogue answers kept as the server sent them, one
 // file per request, read again instead of asking the server.
+#include <cstdint>
 #include <string>
 
 class CListCache {
   public:
-    explicit CListCache(std::wstring folder);
+    // Files larger than maxBytes are never read.
+    CListCache(std::wstring folder, std::int64_t maxBytes);
 
     const std::wstring& Folder() const noexcept { return folder_; }
     // Reads the cache file `name` into `text` (unless `force`); true when
@@ -21,5 +23,9 @@ class CListCache {
     void Clear();
 
   private:
+    // Reads the file unless it is larger than maxBytes_.
+    bool ReadBounded(const std::wstring& path, std::string& text) const;
+
     std::wstring folder_;
+    std::int64_t maxBytes_;
 };
