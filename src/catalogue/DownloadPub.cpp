@@ -21,7 +21,8 @@ constexpr int kAttempts = 3;
 constexpr int kRetryWaitMs = 100;
 
 // Tells a body that still moves, however slowly, from one that brings too
-// little to ever finish: fewer than bodyMinBytes in any bodyWindowMs.
+// little to ever finish: fewer than bodyMinBytes in a window of
+// bodyWindowMs (windows follow one another from the body's start).
 class SlowBodyCheck {
   public:
     explicit SlowBodyCheck(const DownloadOptions& options)
@@ -259,14 +260,14 @@ int CDownloadPub::ReceiveData(CSocketClient& socket, const char* data, std::size
             n = decoded.size();
         }
         bodyBytes += static_cast<std::int64_t>(n);
+        const auto keep = static_cast<std::size_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(n), remaining()));
         if (options_.maxFileBytes > 0 &&
-            rangeStart_ + Received() + static_cast<std::int64_t>(buffer.size() + n) >
+            rangeStart_ + Received() + static_cast<std::int64_t>(buffer.size() + keep) >
                 options_.maxFileBytes) {
             tooLarge = true;  // refused before it is written
             return;
         }
-        const auto keep = static_cast<std::size_t>(
-            std::min<std::int64_t>(static_cast<std::int64_t>(n), remaining()));
         std::size_t done = 0;
         while (done < keep) {
             const std::size_t room = kWriteBuffer - buffer.size();
