@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "ScriptedServer.h"
 #include "TransferFixture.h"
@@ -156,7 +157,14 @@ TEST_F(Answers, EachAnswerIsJudgedAsTheCatalogueExpects) {
          [&](const Outcome& o) {
              EXPECT_EQ(o.songs.at(0).iconLocation, iconBase + L"abc");
              EXPECT_FALSE(o.songs.at(0).iconOnDisk);
-             EXPECT_EQ(manager->ActiveTaskCount(), 0);  // no file name: not fetched
+             // No file name, so no icon task: once the list task has
+             // ended (at once), nothing runs and the file server (where an
+             // icon would stall for seconds) saw nothing.
+             for (int i = 0; i < 100 && manager->ActiveTaskCount() > 0; ++i) {
+                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
+             }
+             EXPECT_EQ(manager->ActiveTaskCount(), 0);
+             EXPECT_TRUE(files.Requests().empty());
          }},
         {"categories without the array asked for",
          R"({"o":"0","a":[{"a1":"Ann","a2":"a"}]})",
