@@ -18,7 +18,12 @@ struct NativeWindow {
     GtkBackend::Impl* owner = nullptr;
     WindowId id = 0;
     GtkWidget* widget = nullptr;
-    cairo_surface_t* frame = nullptr;  // the last presented frame, constant alpha applied
+    // What the window shows, constant alpha applied; reused while the size
+    // stays, and only the presented region of it is rewritten.
+    cairo_surface_t* frame = nullptr;
+    // The visible pixels (alpha > 0) of frame, kept while no compositor
+    // runs: the window's X shape.
+    cairo_region_t* shape = nullptr;
     Rect rect;
     bool shaped = false;
     CursorKind cursor = CursorKind::Arrow;
@@ -342,6 +347,7 @@ GtkBackend::GtkBackend() : impl_(std::make_unique<Impl>()) {}
 
 std::unique_ptr<GtkBackend> GtkBackend::Open() {
     UseThirdPartyLeakSuppressions();
+    gdk_set_allowed_backends("x11");
     if (!gtk_init_check(nullptr, nullptr) || !gdk_display_get_default()) {
         return nullptr;
     }
@@ -358,6 +364,9 @@ GtkBackend::~GtkBackend() {
     for (auto& [id, w] : impl_->windows) {
         if (w->frame) {
             cairo_surface_destroy(w->frame);
+        }
+        if (w->shape) {
+            cairo_region_destroy(w->shape);
         }
         gtk_widget_destroy(w->widget);
         delete w;
@@ -453,6 +462,9 @@ void GtkBackend::DestroyWindow(WindowId id) {
     if (w->frame) {
         cairo_surface_destroy(w->frame);
     }
+    if (w->shape) {
+        cairo_region_destroy(w->shape);
+    }
     gtk_widget_destroy(w->widget);
     delete w;
 }
@@ -489,37 +501,116 @@ void GtkBackend::UpdateWindow(WindowId id, const WindowState& state) {
     }
 }
 
-void GtkBackend::Present(WindowId id, const Frame& frame) {
+namespace {
+
+// Copies r of pixels into the window's frame, scaled by the constant alpha.
+void CopyRect(NativeWindow* w, const PixelView& pixels, std::uint8_t alpha, const Rect& r) {
+    auto* data = cairo_image_surface_get_data(w->frame);
+    const int stride = cairo_image_surface_get_stride(w->frame);
+    for (int y = r.top; y < r.bottom; ++y) {
+        const std::uint32_t* from = pixels.Row(y) + r.left;
+        auto* to =
+            reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride) +
+            r.left;
+        if (alpha == 255) {
+            std::memcpy(to, from, static_cast<std::size_t>(r.Width()) * sizeof(std::uint32_t));
+            continue;
+        }
+        for (int x = 0; x < r.Width(); ++x) {
+            const std::uint32_t p = from[x];
+            std::uint32_t out = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const std::uint32_t c = (p >> shift) & 0xFF;
+                out |= ((c * alpha + 127) / 255) << shift;
+            }
+            to[x] = out;
+        }
+    }
+}
+
+// The runs of visible pixels (alpha > 0) of the frame inside r, added to
+// region.
+void AddVisibleRuns(cairo_surface_t* frame, const Rect& r, cairo_region_t* region) {
+    const auto* data = cairo_image_surface_get_data(frame);
+    const int stride = cairo_image_surface_get_stride(frame);
+    for (int y = r.top; y < r.bottom; ++y) {
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        int x = r.left;
+        while (x < r.right) {
+            while (x < r.right && (row[x] >> 24) == 0) {
+                ++x;
+            }
+            const int start = x;
+            while (x < r.right && (row[x] >> 24) != 0) {
+                ++x;
+            }
+            if (x > start) {
+                const cairo_rectangle_int_t run{start, y, x - start, 1};
+                cairo_region_union_rectangle(region, &run);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void GtkBackend::Present(WindowId id, const PixelView& pixels, std::uint8_t constantAlpha,
+                         std::span<const Rect> region) {
     const auto it = impl_->windows.find(id);
-    if (it == impl_->windows.end() || frame.width <= 0 || frame.height <= 0) {
+    if (it == impl_->windows.end() || pixels.width <= 0 || pixels.height <= 0) {
         return;
     }
     NativeWindow* w = it->second;
-    if (w->frame) {
+    if (w->frame && (cairo_image_surface_get_width(w->frame) != pixels.width ||
+                     cairo_image_surface_get_height(w->frame) != pixels.height)) {
         cairo_surface_destroy(w->frame);
+        w->frame = nullptr;
     }
-    w->frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frame.width, frame.height);
-    auto* data = cairo_image_surface_get_data(w->frame);
-    const int stride = cairo_image_surface_get_stride(w->frame);
-    for (int y = 0; y < frame.height; ++y) {
-        auto* row =
-            reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        for (int x = 0; x < frame.width; ++x) {
-            row[x] = frame.constantAlpha == 255 ? frame.At(x, y) : frame.Composed(x, y);
+    if (!w->frame) {
+        w->frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height);
+    }
+    cairo_surface_flush(w->frame);
+    for (const Rect& r : region) {
+        CopyRect(w, pixels, constantAlpha, r);
+        cairo_surface_mark_dirty_rectangle(w->frame, r.left, r.top, r.Width(), r.Height());
+    }
+    UpdateShape(w, region);
+    for (const Rect& r : region) {
+        gtk_widget_queue_draw_area(w->widget, r.left, r.top, r.Width(), r.Height());
+    }
+}
+
+// Without a compositor the window takes the shape of its visible pixels;
+// only the presented region of the shape is worked out again.
+void GtkBackend::UpdateShape(void* window, std::span<const Rect> region) {
+    auto* w = static_cast<NativeWindow*>(window);
+    if (Composited()) {
+        if (w->shaped) {
+            SetNativeShape(w->widget, nullptr);
+            w->shaped = false;
+        }
+        if (w->shape) {
+            cairo_region_destroy(w->shape);
+            w->shape = nullptr;
+        }
+        return;
+    }
+    if (!w->shape) {
+        // The first shape (or the compositor just went away): all of it.
+        w->shape = cairo_region_create();
+        AddVisibleRuns(w->frame,
+                       {0, 0, cairo_image_surface_get_width(w->frame),
+                        cairo_image_surface_get_height(w->frame)},
+                       w->shape);
+    } else {
+        for (const Rect& r : region) {
+            const cairo_rectangle_int_t area{r.left, r.top, r.Width(), r.Height()};
+            cairo_region_subtract_rectangle(w->shape, &area);
+            AddVisibleRuns(w->frame, r, w->shape);
         }
     }
-    cairo_surface_mark_dirty(w->frame);
-    // Without a compositor the window takes the shape of its visible pixels.
-    const bool composited = Composited();
-    if (!composited) {
-        cairo_region_t* region = gdk_cairo_region_create_from_surface(w->frame);
-        w->shaped = SetNativeShape(w->widget, region);
-        cairo_region_destroy(region);
-    } else if (w->shaped) {
-        SetNativeShape(w->widget, nullptr);
-        w->shaped = false;
-    }
-    gtk_widget_queue_draw(w->widget);
+    w->shaped = SetNativeShape(w->widget, w->shape);
 }
 
 void GtkBackend::SetCapture(WindowId id) {
@@ -636,6 +727,25 @@ Frame GtkBackend::CaptureScreen(const Rect& area) const {
     }
     g_object_unref(pixbuf);
     return out;
+}
+
+bool GtkBackend::Shaped(WindowId id) const {
+    const auto it = impl_->windows.find(id);
+    return it != impl_->windows.end() && it->second->shaped;
+}
+
+Rect GtkBackend::WorkArea() {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+    if (!monitor && display) {
+        monitor = gdk_display_get_monitor(display, 0);
+    }
+    if (!monitor) {
+        return {};
+    }
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    return {area.x, area.y, area.x + area.width, area.y + area.height};
 }
 
 bool GtkBackend::Composited() const {
