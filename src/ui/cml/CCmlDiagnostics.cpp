@@ -26,9 +26,8 @@ const wchar_t* KindText(CCmlDiagnostics::Kind kind) {
 
 }  // namespace
 
-void CCmlDiagnostics::Report(Kind kind, const std::wstring& element,
-                             const std::wstring& attribute, const std::wstring& value,
-                             const std::wstring& detail) {
+void CCmlDiagnostics::Report(Kind kind, const std::wstring& element, const std::wstring& attribute,
+                             const std::wstring& value, const std::wstring& detail) {
     std::wstring where = detail;
     if (!style_.empty()) {
         where = L"from style \"" + style_ + L"\"" + (detail.empty() ? L"" : L", " + detail);

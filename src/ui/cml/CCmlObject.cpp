@@ -14,7 +14,7 @@ CCmlObject::CCmlObject(CCmlContext& context, std::wstring elementName)
 CCmlObject::~CCmlObject() = default;
 
 int CCmlObject::SetAttribute(const std::wstring& name, const std::wstring& value) {
-    if (value.empty() || !control_) {
+    if (value.empty() || !AcceptsAttributes()) {
         return 0;
     }
     CmlOutcome outcome = CmlOutcome::BadValue;

@@ -56,6 +56,9 @@ class CCmlObject : public ICmlObject {
     ~CCmlObject() override;
     // The element's tables in their order; Unknown when none knows name.
     virtual CmlOutcome Apply(const std::wstring& name, const std::wstring& value);
+    // Whether attributes reach Apply: elements with a control, and elements
+    // that keep values of their own (items, Embed).
+    virtual bool AcceptsAttributes() const { return control_ != nullptr; }
     // The control this element creates; none by default.
     virtual std::unique_ptr<CxSkinCtrl> MakeControl() { return nullptr; }
     // Wraps an existing object (a window given to LoadWindow).

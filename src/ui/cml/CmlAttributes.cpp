@@ -26,9 +26,9 @@ struct CursorName {
 };
 // The system cursor set's identifiers.
 constexpr CursorName kCursors[] = {
-    {L"Arrow", 32512},    {L"Hand", 32649},     {L"Ibeam", 32513},    {L"Cross", 32515},
-    {L"No", 32648},       {L"SizeAll", 32646},  {L"SizeNESW", 32643}, {L"SizeNS", 32645},
-    {L"SizeNWSE", 32642}, {L"SizeWE", 32644},   {L"UpArrow", 32516},  {L"WaitCursor", 32514},
+    {L"Arrow", 32512},    {L"Hand", 32649},    {L"Ibeam", 32513},    {L"Cross", 32515},
+    {L"No", 32648},       {L"SizeAll", 32646}, {L"SizeNESW", 32643}, {L"SizeNS", 32645},
+    {L"SizeNWSE", 32642}, {L"SizeWE", 32644},  {L"UpArrow", 32516},  {L"WaitCursor", 32514},
 };
 
 CmlOutcome SetFontBit(CCmlObject& e, CxSkinCtrl& c, int bit, bool on) {
@@ -204,12 +204,10 @@ const CtrlTable& CommonTable() {
          [](CCmlObject&, CxSkinCtrl& c, const std::wstring& v) {
              return ApplyNumber(v, [&](double n) { c.SetScaleY(ScaleFor(n)); });
          }},
-        {L"SkewAngleX",
-         [](CCmlObject& e, CxSkinCtrl& c, const std::wstring& v) { return SetSkew(e, c, v, true); }},
-        {L"SkewAngleY",
-         [](CCmlObject& e, CxSkinCtrl& c, const std::wstring& v) {
-             return SetSkew(e, c, v, false);
-         }},
+        {L"SkewAngleX", [](CCmlObject& e, CxSkinCtrl& c,
+                           const std::wstring& v) { return SetSkew(e, c, v, true); }},
+        {L"SkewAngleY", [](CCmlObject& e, CxSkinCtrl& c,
+                           const std::wstring& v) { return SetSkew(e, c, v, false); }},
         {L"Background",
          [](CCmlObject&, CxSkinCtrl& c, const std::wstring& v) {
              if (v == L"Transparent") {

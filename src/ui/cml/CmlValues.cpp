@@ -50,11 +50,11 @@ struct NamedColour {
 };
 
 constexpr NamedColour kColourNames[] = {
-    {L"White", 0xFFFFFFFF}, {L"Black", 0xFF000000},  {L"Red", 0xFFFF0000},
-    {L"Green", 0xFF008000}, {L"Blue", 0xFF0000FF},   {L"Yellow", 0xFFFFFF00},
-    {L"Cyan", 0xFF00FFFF},  {L"Gray", 0xFF808080},   {L"Silver", 0xFFC0C0C0},
+    {L"White", 0xFFFFFFFF},  {L"Black", 0xFF000000},  {L"Red", 0xFFFF0000},
+    {L"Green", 0xFF008000},  {L"Blue", 0xFF0000FF},   {L"Yellow", 0xFFFFFF00},
+    {L"Cyan", 0xFF00FFFF},   {L"Gray", 0xFF808080},   {L"Silver", 0xFFC0C0C0},
     {L"Purple", 0xFF800080}, {L"Maroon", 0xFF800000}, {L"Fuchsia", 0xFFFF00FF},
-    {L"Lime", 0xFF00FF00},  {L"Olive", 0xFF808000},  {L"Navy", 0xFF000080},
+    {L"Lime", 0xFF00FF00},   {L"Olive", 0xFF808000},  {L"Navy", 0xFF000080},
     {L"Teal", 0xFF008080},
 };
 
@@ -97,9 +97,8 @@ std::optional<double> ParseNumber(std::wstring_view text) {
         narrow.push_back(static_cast<char>(c));
     }
     double value = 0;
-    const auto [end, error] =
-        std::from_chars(narrow.data(), narrow.data() + narrow.size(), value,
-                        std::chars_format::general);
+    const auto [end, error] = std::from_chars(narrow.data(), narrow.data() + narrow.size(), value,
+                                              std::chars_format::general);
     if (error != std::errc() || end == narrow.data() || !std::isfinite(value)) {
         return std::nullopt;
     }
@@ -176,7 +175,8 @@ std::optional<std::array<double, 2>> ParseNumberPair(std::wstring_view text) {
 std::wstring ResolveImagePath(const std::wstring& skinFolder, std::wstring_view value) {
     std::wstring path(value);
     std::replace(path.begin(), path.end(), L'\\', L'/');
-    const bool absolute = (path.size() > 1 && path[1] == L':') || (!path.empty() && path.front() == L'/');
+    const bool absolute =
+        (path.size() > 1 && path[1] == L':') || (!path.empty() && path.front() == L'/');
     return absolute ? path : skinFolder + path;
 }
 
