@@ -94,7 +94,7 @@ void CLayerDialog::ResizeBuffers(int width, int height) {
 
 void CLayerDialog::InvalidateRect(const Rect* rect, bool, int) {
     const Rect whole{0, 0, width_, height_};
-    const Rect r = rect ? layer::Intersect(*rect, whole) : whole;
+    const Rect r = rect ? platform::Intersect(*rect, whole) : whole;
     if (layer::IsEmpty(r)) {
         return;
     }

@@ -162,7 +162,7 @@ void CLayerWnd::InvalidateRect(const Rect* rect, bool erase, int mode) {
     }
     Rect r = rect ? *rect : GetClientRect();
     r = layer::Offset(r, rect_.left, rect_.top);
-    r = layer::Intersect(r, parent_->GetClientRect());
+    r = platform::Intersect(r, parent_->GetClientRect());
     if (!layer::IsEmpty(r)) {
         parent_->InvalidateRect(&r, erase, mode);
     }
@@ -187,7 +187,7 @@ void CLayerWnd::ReleaseCapture() {
 }
 
 void CLayerWnd::Paint(platform::Graphics& g, const Rect* clip) {
-    const Rect area = clip ? layer::Intersect(*clip, GetClientRect()) : GetClientRect();
+    const Rect area = clip ? platform::Intersect(*clip, GetClientRect()) : GetClientRect();
     if (layer::IsEmpty(area)) {
         return;
     }

@@ -61,8 +61,9 @@ void CxSkinCtrl::SetUiCulture(const std::wstring& culture) {
 }
 
 const std::wstring& CxSkinCtrl::DefaultFontFamily() {
-    static const std::wstring family =
-        Culture().rfind(L"zh", 0) == 0 ? std::wstring(L"\u7AAA\u6781") : std::wstring(L"Arial");
+    static const std::wstring family = Culture().rfind(L"zh", 0) == 0
+                                           ? std::wstring(platform::kChineseDefaultFace)
+                                           : std::wstring(L"Arial");
     return family;
 }
 
@@ -411,42 +412,36 @@ void CxSkinCtrl::MouseLeave() {
 }
 
 platform::Font CxSkinCtrl::MakeFont() const {
-    platform::Font font;
-    font.family = fontFamily_;
-    font.sizePx = fontUnit_ == kUnitPoint
-                      ? platform::Font::PointsToPx(static_cast<float>(fontSize_))
-                      : static_cast<float>(fontSize_);
-    font.bold = (fontStyle_ & 1) != 0;
-    font.italic = (fontStyle_ & 2) != 0;
-    font.underline = (fontStyle_ & 4) != 0;
-    return font;
+    return platform::Font::FromSkin(fontFamily_, static_cast<float>(fontSize_), fontUnit_,
+                                    fontStyle_);
 }
 
 platform::TextFormat CxSkinCtrl::MakeTextFormat() const {
-    return skin_draw::MakeFormat(textAlignment_, lineAlignment_, trimming_, formatFlags_);
+    return platform::TextFormat::FromSkin(textAlignment_, lineAlignment_, formatFlags_, trimming_);
 }
 
-platform::SizeF CxSkinCtrl::MeasureText(const std::wstring& text, float maxWidth) const {
-    // A scratch surface: measuring needs a drawing context, not pixels.
-    static platform::Surface scratch(1, 1);
-    platform::Graphics g(scratch);
-    const std::wstring plain = textMarkup_ ? skin_draw::StripMarkup(text) : text;
-    return g.MeasureText(plain, MakeFont(), maxWidth, MakeTextFormat());
+platform::SizeF CxSkinCtrl::MeasureText(const std::wstring& text, float maxWidth) {
+    layout_.SetText(textMarkup_ ? skin_draw::StripMarkup(text) : text);
+    layout_.SetFont(MakeFont());
+    layout_.SetFormat(MakeTextFormat());
+    layout_.SetBox(maxWidth, 0);
+    return layout_.Measure();
 }
 
 void CxSkinCtrl::DrawControlText(platform::Graphics& g, const std::wstring& text,
-                                 const platform::RectF& rect, std::uint32_t argb, bool glow) const {
-    const std::wstring plain = textMarkup_ ? skin_draw::StripMarkup(text) : text;
-    if (plain.empty()) {
+                                 const platform::RectF& rect, std::uint32_t argb, bool glow) {
+    layout_.SetText(textMarkup_ ? skin_draw::StripMarkup(text) : text);
+    if (layout_.Text().empty()) {
         return;
     }
-    const platform::Font font = MakeFont();
-    const platform::TextFormat format = MakeTextFormat();
+    layout_.SetFont(MakeFont());
+    layout_.SetFormat(MakeTextFormat());
+    layout_.SetBox(rect.width, rect.height);
     if (glow) {
-        skin_draw::DrawGlowingText(g, plain, font, rect, argb, format, Opacity());
+        skin_draw::DrawGlowingText(g, layout_, {rect.x, rect.y}, argb, Opacity());
     } else {
-        g.DrawText(plain, font, rect,
-                   platform::Brush::Solid(skin_draw::WithOpacity(argb, Opacity())), format);
+        layout_.Draw(g, {rect.x, rect.y},
+                     platform::Brush::Solid(skin_draw::WithOpacity(argb, Opacity())));
     }
 }
 

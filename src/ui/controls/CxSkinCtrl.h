@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/draw/Graphics.h"
+#include "platform/draw/TextLayout.h"
 #include "ui/controls/CLayerWnd.h"
 #include "ui/controls/CxSkinObject.h"
 #include "ui/controls/IxSkinCtrl.h"
@@ -139,10 +140,12 @@ class CxSkinCtrl : public CLayerWnd, public CxSkinObject, public virtual IxSkinC
     void RecomputeBounds();
     void RegisterTooltip(const std::wstring& text);
     // The measured size of the control's text in its font.
-    platform::SizeF MeasureText(const std::wstring& text, float maxWidth) const;
+    platform::SizeF MeasureText(const std::wstring& text, float maxWidth);
     // The text drawn in colour argb at rect, glowing when asked to.
     void DrawControlText(platform::Graphics& g, const std::wstring& text,
-                         const platform::RectF& rect, std::uint32_t argb, bool glow) const;
+                         const platform::RectF& rect, std::uint32_t argb, bool glow);
+    // The control's text laid out once and reused while nothing changes.
+    platform::TextLayout layout_;
 
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     platform::Rect bounds_;

@@ -112,8 +112,9 @@ void CxSkinDialog::ShowDialog(bool show) {
         return;
     }
     if (show) {
-        loop_.Show(window_, kind_ != platform::WindowKind::ToolTip);
+        loop_.Show(window_, kind_ == platform::WindowKind::TopLevel);
         PaintWindow();
+        loop_.CancelPaint(window_);
     } else {
         loop_.Hide(window_);
     }
@@ -174,35 +175,19 @@ Point CxSkinDialog::ScreenOrigin() const {
 }
 
 void CxSkinDialog::RequestPaint() {
-    if (window_ && !paintPosted_ && !paintTimerArmed_) {
-        paintPosted_ = loop_.Post(window_, kPaintMessage);
+    // The loop coalesces requests: one paint per turn, at most one a frame.
+    if (window_) {
+        loop_.RequestPaint(window_);
     }
 }
 
-void CxSkinDialog::Paint() {
-    const std::uint64_t now = loop_.GetClock().NowMs();
-    if (everPainted_ && now - lastPaintMs_ < kFrameMs) {
-        // Too soon after the last frame: paint when this frame is over.
-        if (!paintTimerArmed_) {
-            loop_.SetTimer(window_, kPaintTimer,
-                           static_cast<unsigned>(kFrameMs - (now - lastPaintMs_)));
-            paintTimerArmed_ = true;
-        }
-        return;
-    }
-    if (PaintDirty()) {
-        lastPaintMs_ = now;
-        everPainted_ = true;
-    }
-}
-
-void CxSkinDialog::PresentRegion(const std::vector<Rect>&) {
+void CxSkinDialog::PresentRegion(const std::vector<Rect>& region) {
     if (!window_ || !BackBuffer().Valid()) {
         return;
     }
     const platform::Surface& back = BackBuffer();
     loop_.Present(window_, back.Pixels(), back.Width(), back.Height(), back.StrideBytes(),
-                  ConstantAlpha());
+                  ConstantAlpha(), region);
 }
 
 void CxSkinDialog::PlaceWindow(int width, int height) {
@@ -266,18 +251,11 @@ std::intptr_t CxSkinDialog::Handle(const platform::Message& m) {
     const auto flags = static_cast<std::uint32_t>(m.wParam & 0xFFFF);
     const Point p = PointOf(m.lParam);
     switch (m.id) {
-        case kPaintMessage:
-            paintPosted_ = false;
-            Paint();
+        case msg::kPaint:
+            PaintDirty();
             return 0;
         case msg::kTimer:
-            if (m.wParam == kPaintTimer) {
-                loop_.KillTimer(window_, kPaintTimer);
-                paintTimerArmed_ = false;
-                Paint();
-            } else {
-                FireTimer(m.wParam);
-            }
+            FireTimer(m.wParam);
             return 0;
         case msg::kLButtonDown:
             OnLButtonDown(flags, p.x, p.y);

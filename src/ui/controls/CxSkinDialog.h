@@ -28,9 +28,6 @@ class CxSkinDialog : public CLayerDialog,
     // Messages addressed to an element (first parameter) lie in this range.
     static constexpr std::uint32_t kFirstElementMessage = 2025;
     static constexpr std::uint32_t kLastElementMessage = 3023;
-    // The dialog's own request to paint what is dirty.
-    static constexpr std::uint32_t kPaintMessage = 15;
-    static constexpr unsigned kFrameMs = 16;
     static constexpr int kLeaveCoordinate = 10000;
 
     explicit CxSkinDialog(platform::UiLoop& loop, platform::WindowId owner = 0,
@@ -102,9 +99,7 @@ class CxSkinDialog : public CLayerDialog,
     platform::Point ToElement(const CLayerWnd* element, platform::Point p) const;
 
   private:
-    static constexpr std::uintptr_t kPaintTimer = 1;
     std::intptr_t Handle(const platform::Message& message);
-    void Paint();
     void OnLButtonDown(std::uint32_t flags, int x, int y);
     void OnLButtonUp(std::uint32_t flags, int x, int y);
     void OnMouseMove(std::uint32_t flags, int x, int y);
@@ -130,10 +125,6 @@ class CxSkinDialog : public CLayerDialog,
     bool inputBlocked_ = false;
     void* ownerData_ = nullptr;
     int dialogWidth_ = 0, dialogHeight_ = 0;
-    bool paintPosted_ = false;
-    bool paintTimerArmed_ = false;
-    std::uint64_t lastPaintMs_ = 0;
-    bool everPainted_ = false;
     int result_ = kIdCancel;
     std::wstring title_;
 };

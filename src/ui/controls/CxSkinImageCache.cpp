@@ -1,6 +1,6 @@
 #include "ui/controls/CxSkinImageCache.h"
 
-#include <algorithm>
+#include "platform/paths/PathResolver.h"
 
 CxSkinImageCache& CxSkinImageCache::Instance() {
     static CxSkinImageCache cache;
@@ -8,9 +8,7 @@ CxSkinImageCache& CxSkinImageCache::Instance() {
 }
 
 std::wstring CxSkinImageCache::NormalisePath(const std::wstring& path) {
-    std::wstring out = path;
-    std::replace(out.begin(), out.end(), L'\\', L'/');
-    return out;
+    return platform::PathResolver::ToNativePath(path);
 }
 
 std::wstring CxSkinImageCache::KeyFor(const std::wstring& path) {
@@ -36,7 +34,8 @@ std::shared_ptr<const platform::Image> CxSkinImageCache::Load(const std::wstring
         }
     }
     // Decoding runs outside the lock; the first picture stored wins.
-    std::shared_ptr<const platform::Image> image = platform::Image::Load(NormalisePath(path));
+    std::shared_ptr<const platform::Image> image =
+        platform::Image::Load(platform::ResolveSkinPath(path));
     if (!image) {
         return nullptr;
     }

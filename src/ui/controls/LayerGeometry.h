@@ -9,21 +9,15 @@
 namespace layer {
 
 inline bool IsEmpty(const platform::Rect& r) {
-    return r.right <= r.left || r.bottom <= r.top;
+    return r.Empty();
 }
 
 inline platform::Rect Offset(const platform::Rect& r, int dx, int dy) {
     return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
 }
 
-inline platform::Rect Intersect(const platform::Rect& a, const platform::Rect& b) {
-    platform::Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                     std::min(a.bottom, b.bottom)};
-    return IsEmpty(r) ? platform::Rect{} : r;
-}
-
 inline bool Intersects(const platform::Rect& a, const platform::Rect& b) {
-    return !IsEmpty(Intersect(a, b));
+    return !platform::Intersect(a, b).Empty();
 }
 
 inline platform::Rect Union(const platform::Rect& a, const platform::Rect& b) {

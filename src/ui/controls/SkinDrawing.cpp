@@ -116,25 +116,6 @@ platform::Color WithOpacity(std::uint32_t argb, float opacity) {
     return platform::Color::Argb((a << 24) | (argb & 0xFFFFFF));
 }
 
-platform::TextFormat MakeFormat(int alignment, int lineAlignment, int trimming, int flags) {
-    const auto align = [](int v) {
-        switch (v) {
-            case 1:
-                return platform::TextFormat::Align::Center;
-            case 2:
-                return platform::TextFormat::Align::Far;
-            default:
-                return platform::TextFormat::Align::Near;
-        }
-    };
-    platform::TextFormat format;
-    format.align = align(alignment);
-    format.lineAlign = align(lineAlignment);
-    format.wrap = (flags & kFlagNoWrap) == 0;
-    format.ellipsis = trimming >= kTrimEllipsisCharacter;
-    return format;
-}
-
 std::wstring StripMarkup(const std::wstring& text) {
     std::wstring out;
     out.reserve(text.size());
@@ -160,24 +141,18 @@ std::uint32_t GlowColour(std::uint32_t argb) {
     return 0x50000000u | (r << 16) | (gg << 8) | b;
 }
 
-void DrawGlowingText(platform::Graphics& g, const std::wstring& text, const platform::Font& font,
-                     const RectF& rect, std::uint32_t argb, const platform::TextFormat& format,
-                     float opacity) {
+void DrawGlowingText(platform::Graphics& g, platform::TextLayout& layout, platform::PointF origin,
+                     std::uint32_t argb, float opacity) {
+    // A wide faint pen under a narrower stronger one makes the halo soft.
     constexpr float kRadius = 4;
-    constexpr int kDirections = 8;
-    const platform::Brush halo = platform::Brush::Solid(WithOpacity(GlowColour(argb), opacity));
-    for (float centre : {-1.0f, 1.0f}) {
-        for (float radius : {kRadius / 2, kRadius}) {
-            for (int i = 0; i < kDirections; ++i) {
-                const double angle = 2 * M_PI * i / kDirections;
-                const auto dx = static_cast<float>(centre + radius * std::cos(angle));
-                const auto dy = static_cast<float>(radius * std::sin(angle));
-                g.DrawText(text, font, {rect.x + dx, rect.y + dy, rect.width, rect.height}, halo,
-                           format);
-            }
-        }
+    const std::uint32_t halo = GlowColour(argb);
+    const platform::Pen outer{WithOpacity(halo, opacity * 0.5f), 2 * kRadius};
+    const platform::Pen inner{WithOpacity(halo, opacity), kRadius};
+    for (float dx : {-1.0f, 1.0f}) {
+        layout.DrawOutline(g, {origin.x + dx, origin.y}, outer);
+        layout.DrawOutline(g, {origin.x + dx, origin.y}, inner);
     }
-    g.DrawText(text, font, rect, platform::Brush::Solid(WithOpacity(argb, opacity)), format);
+    layout.Draw(g, origin, platform::Brush::Solid(WithOpacity(argb, opacity)));
 }
 
 }  // namespace skin_draw

@@ -7,6 +7,7 @@
 
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Surface.h"
+#include "platform/draw/TextLayout.h"
 
 namespace skin_draw {
 
@@ -20,10 +21,9 @@ constexpr int kThreePartEnd = 15;
 constexpr float kDisabledOpacity = 0.4f;
 
 // String-format flags and trimming values of the skins.
-constexpr int kFlagNoWrap = 4096;
-constexpr int kFlagLineLimit = 8192;
+constexpr int kFlagNoWrap = platform::TextFormat::kNoWrap;
+constexpr int kFlagLineLimit = platform::TextFormat::kLineLimit;
 constexpr int kTrimNone = 0;
-constexpr int kTrimEllipsisCharacter = 3;
 
 void DrawPicture(platform::Graphics& g, const platform::Surface& picture,
                  const platform::RectF& dest, int mode, float opacity);
@@ -41,17 +41,13 @@ void DrawNinePart(platform::Graphics& g, const platform::Surface& picture,
 float OpacityForTransparency(int percent);
 platform::Color WithOpacity(std::uint32_t argb, float opacity);
 
-// The text format of an alignment pair (0 near, 1 centre, 2 far), a trimming
-// value and string-format flags.
-platform::TextFormat MakeFormat(int alignment, int lineAlignment, int trimming, int flags);
 // Tags in angle brackets removed.
 std::wstring StripMarkup(const std::wstring& text);
 // The halo colour of glowing text in colour argb.
 std::uint32_t GlowColour(std::uint32_t argb);
 // A soft halo (radius 4) one pixel left and one right of the text, then
-// the text itself on top.
-void DrawGlowingText(platform::Graphics& g, const std::wstring& text, const platform::Font& font,
-                     const platform::RectF& rect, std::uint32_t argb,
-                     const platform::TextFormat& format, float opacity);
+// the text itself on top; layout holds text, font, format and box.
+void DrawGlowingText(platform::Graphics& g, platform::TextLayout& layout, platform::PointF origin,
+                     std::uint32_t argb, float opacity);
 
 }  // namespace skin_draw
