@@ -73,7 +73,7 @@ const cml::Table<Button>& ButtonTable() {
 }  // namespace
 
 CmlOutcome CCmlButton::Apply(const std::wstring& name, const std::wstring& value) {
-    Button* button = Button();
+    CxSkinButton2* button = this->Button();
     if (!button) {
         return CmlOutcome::Unknown;
     }

@@ -9,8 +9,8 @@
 #include "ui/cml/CCmlContext.h"
 #include "ui/cml/CmlOutcome.h"
 #include "ui/cml/ICmlObject.h"
+#include "ui/controls/CxSkinCtrl.h"
 
-class CxSkinCtrl;
 class CLayerWnd;
 class IEventListener;
 
