@@ -7,9 +7,11 @@
 #include "app/startup/CLanguageDictionary.h"
 #include "pages/CDynamicClass.h"
 #include "pages/CRegisteredHandlers.h"
+#include "pages/CStubHandler.h"
 #include "platform/text/Utf.h"
 #include "ui/cml/CCmlController.h"
 #include "ui/cml/CCmlDictionaryLanguage.h"
+#include "ui/cml/CCmlParser.h"
 #include "ui/controls/CUIDialog.h"
 #include "ui/controls/CxSkinStatic2.h"
 #include "ui/controls/IxUIDialogEnvironment.h"
@@ -140,6 +142,88 @@ TEST(CmlLoading, ControlIdentifiersWrapAfter60001) {
     EXPECT_EQ(CCmlController::NextControlId(), 60001);
     EXPECT_EQ(CCmlController::NextControlId(), 30001);
     EXPECT_EQ(CCmlController::NextControlId(), 30002);
+}
+
+}  // namespace
+
+namespace {
+
+// Documents that would exhaust the stack or the memory stop at their bounds
+// and say so; a page that embeds itself stops at the embedding depth.
+TEST(CmlLoading, NestingElementsAndEmbeddingAreBounded) {
+    cml_test::SkinFolder skin;
+    skin.Write("DesignDictResource.cml", kDictionary);
+    std::string deep = "<Window>";
+    for (int i = 0; i < 200; ++i) {
+        deep += "<Button>";
+    }
+    for (int i = 0; i < 200; ++i) {
+        deep += "</Button>";
+    }
+    skin.Write("Deep.cml", deep + "</Window>");
+    std::string wide = "<Window>";
+    for (int i = 0; i < 5000; ++i) {
+        wide += "<Shape/>";
+    }
+    skin.Write("Wide.cml", wide + "</Window>");
+
+    cml_test::RecordingHandlers handlers;
+    CCmlController controller(skin.Path(), nullptr, &handlers);
+    {
+        cml_test::Window window;
+        ASSERT_TRUE(
+            controller.LoadWindow(controller.DocumentPath(L"Deep"), &window.Dialog(), nullptr));
+        const CLayerWnd* e = &window.Dialog();
+        int depth = 0;
+        while (!e->Children().empty()) {
+            e = e->Children()[0];
+            ++depth;
+        }
+        EXPECT_EQ(depth, CCmlParser::kMaxDepth - 1);
+    }
+    {
+        cml_test::Window window;
+        ASSERT_TRUE(
+            controller.LoadWindow(controller.DocumentPath(L"Wide"), &window.Dialog(), nullptr));
+        EXPECT_EQ(window.Dialog().Children().size(), CCmlParser::kMaxElements - 1);
+    }
+    int limits = 0;
+    for (const auto& f : controller.Diagnostics().Findings()) {
+        limits += f.kind == CCmlDiagnostics::Kind::Limit ? 1 : 0;
+    }
+    EXPECT_EQ(limits, 2);
+}
+
+}  // namespace
+
+namespace {
+
+class StubHandlers : public ICmlHandlerFactory {
+  public:
+    CCmlController* controller = nullptr;
+    std::unique_ptr<IEventListener> CreateHandler(const std::wstring& name) override {
+        return std::make_unique<CStubHandler>(name, *controller);
+    }
+};
+
+TEST(CmlLoading, APageThatEmbedsItselfStopsAtTheEmbeddingDepth) {
+    cml_test::SkinFolder skin;
+    skin.Write("DesignDictResource.cml", kDictionary);
+    skin.Write("Main.cml", "<Window Name=\"Main\"><Embed Name=\"Self\" Width=\"9\"/></Window>");
+    skin.Write("Self.cml", "<Shape Name=\"S\"><Embed Name=\"Self\" Width=\"9\"/></Shape>");
+    StubHandlers handlers;
+    CCmlController controller(skin.Path(), nullptr, &handlers);
+    handlers.controller = &controller;
+    cml_test::Window window;
+    ASSERT_TRUE(controller.LoadWindow(controller.DocumentPath(L"Main"), &window.Dialog(), nullptr));
+    // The window's build is the first level; each placed page one more.
+    int shapes = 0;
+    for (const CLayerWnd* child : window.Dialog().Children()) {
+        shapes += dynamic_cast<const CxSkinCtrl*>(child) ? 1 : 0;
+    }
+    EXPECT_EQ(shapes, CCmlController::kMaxBuildDepth - 1);
+    ASSERT_FALSE(controller.Diagnostics().Findings().empty());
+    EXPECT_EQ(controller.Diagnostics().Findings().back().kind, CCmlDiagnostics::Kind::Limit);
 }
 
 }  // namespace
