@@ -335,21 +335,24 @@ void CxSkinDialog::OnLButtonDown(std::uint32_t flags, int x, int y) {
 }
 
 void CxSkinDialog::OnLButtonUp(std::uint32_t flags, int x, int y) {
-    if (CLayerWnd* captured = capture_) {
-        const Point local = ToElement(captured, {x, y});
-        captured->LButtonUp(flags, local.x, local.y);
-        // The callback may have destroyed it (its slot is then clear).
-        if (capture_ == captured && OutsideElement(captured, {x, y})) {
-            captured->MouseLeave();
-        }
-    } else {
-        LButtonUp(flags, x, y);
-    }
+    // The mouse is released before anyone hears of the release: a click
+    // that opens a modal dialog must not leave this window holding it.
+    CLayerWnd* captured = capture_;
     capture_ = nullptr;
     if (window_ && loop_.Capture() == window_) {
         loop_.ReleaseCapture();
     }
     mouseDown_ = false;
+    if (captured) {
+        const Point local = ToElement(captured, {x, y});
+        captured->LButtonUp(flags, local.x, local.y);
+        // The callback may have destroyed it: then it is no longer in the tree.
+        if (IsLiveElement(captured) && OutsideElement(captured, {x, y})) {
+            captured->MouseLeave();
+        }
+    } else {
+        LButtonUp(flags, x, y);
+    }
 }
 
 void CxSkinDialog::OnMouseMove(std::uint32_t flags, int x, int y) {
