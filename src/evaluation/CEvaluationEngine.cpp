@@ -29,6 +29,12 @@ void CEvaluationEngine::Release() {
     count_ = 0;
 }
 
+void CEvaluationEngine::ScoreOpenPhrase() {
+    if (started_) {
+        evaluator_->ScoreOpenPhrase();
+    }
+}
+
 void CEvaluationEngine::SetEffects(bool echo, bool reverb) {
     echo_.store(echo);
     reverb_.store(reverb);

@@ -43,6 +43,9 @@ class CEvaluationEngine {
     int Finish(std::wstring_view pitchDataPath, std::wstring_view scorePath,
                std::wstring_view featurePath);
     void Release();
+    // The song ended: the phrase it ended in is scored with what was sung
+    // of it (see CNoteScorer::ScoreOpenPhrase). Before Finish.
+    void ScoreOpenPhrase();
 
     bool Started() const { return started_; }
     void SetEffects(bool echo, bool reverb);

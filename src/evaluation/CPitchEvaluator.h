@@ -24,6 +24,9 @@ class CPitchEvaluator {
     // One hop of 256 interleaved 16-bit frames; returns the live pitch code.
     int ProcessHop(const short* hop);
 
+    // See CNoteScorer::ScoreOpenPhrase.
+    void ScoreOpenPhrase() { scorer_->ScoreOpenPhrase(); }
+
     int Rows() const { return rowCount_; }
     const evaluation::FrameRow* Table() const { return rows_.get(); }
     const CNoteScorer* Scorer() const { return scorer_.get(); }

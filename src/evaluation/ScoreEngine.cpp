@@ -31,6 +31,7 @@ bool ScoreEngine::Start(const MelodyEntry* melody, int count, std::int64_t durat
     currentIndex_.store(-1, std::memory_order_release);
     currentTime_.store(0, std::memory_order_relaxed);
     blocks_.store(0, std::memory_order_relaxed);
+    durationMs_ = 0;
     engine_.Release();
     melodyCopy_.reset();
     melodyCount_ = 0;
@@ -48,6 +49,7 @@ bool ScoreEngine::Start(const MelodyEntry* melody, int count, std::int64_t durat
     if (durationMs <= 0) {
         durationMs = lastMs;
     }
+    durationMs_ = durationMs;
     const int items =
         static_cast<int>((durationMs + evaluation::kBlockMs - 1) / evaluation::kBlockMs);
     const int capacity = std::max(items, evaluation::FrameTableRows(lastMs)) + 256;
@@ -102,13 +104,15 @@ bool ScoreEngine::Start(const MelodyEntry* melody, int count, std::int64_t durat
 }
 
 void ScoreEngine::ProcessBlock(const short* input, short* output, int frames, short* output2) {
+    // An unscored block (engine not started, or a block of the wrong size)
+    // leaves the voice as it came and these values as they are: the timeline
+    // and the volume track still move with the song.
     int live = kNoPitch;
     unsigned event = evaluation::kEventNone;
     int level = 0;
-    if (engine_.ProcessBlock(input, output, frames, live, event, level, output2) != 0) {
-        return;  // unscored: the voice stays as it came, nothing is recorded
+    if (engine_.ProcessBlock(input, output, frames, live, event, level, output2) == 0) {
+        blocks_.fetch_add(1, std::memory_order_relaxed);
     }
-    blocks_.fetch_add(1, std::memory_order_relaxed);
     int now = currentTime_.load(std::memory_order_relaxed);
     if (clock_ != nullptr) {
         const std::int64_t position = clock_->PositionMs();
@@ -159,7 +163,21 @@ void ScoreEngine::AppendVolume(int level) {
     volumeCount_.store(n + 1, std::memory_order_release);
 }
 
+bool ScoreEngine::ReachedSongEnd() {
+    if (durationMs_ <= 0) {
+        return false;
+    }
+    const std::int64_t position = clock_ != nullptr ? clock_->PositionMs() : 0;
+    return std::max<std::int64_t>(position, currentTime_.load(std::memory_order_relaxed)) >=
+           durationMs_;
+}
+
 bool ScoreEngine::SaveResults(std::wstring_view folder) {
+    // A performance that ran to the song's end scores the phrase the song
+    // ended in; one stopped earlier leaves its open phrase unscored.
+    if (ReachedSongEnd()) {
+        engine_.ScoreOpenPhrase();
+    }
     std::wstring base(folder);
     if (!base.empty() && base.back() != L'/') {
         base += L'/';

@@ -97,6 +97,8 @@ class ScoreEngine {
     int MelodyCount() const { return melodyCount_; }
 
   private:
+    // Whether the song's position reached its duration.
+    bool ReachedSongEnd();
     void AppendEvent(int timeMs, int type);
     void AppendVolume(int level);
 
@@ -105,6 +107,7 @@ class ScoreEngine {
     CMelody* melody_ = nullptr;
     std::unique_ptr<MelodyEntry[]> melodyCopy_;
     int melodyCount_ = 0;
+    std::int64_t durationMs_ = 0;  // of the running performance's song
 
     // Live data: allocated by Start while no block runs.
     std::unique_ptr<int[]> timelineTimes_;

@@ -162,11 +162,17 @@ int CVocalFeatureTracker::Finish(const MelodyEntry* melody, const float* noteSco
     int up = upCount_;
     int down = downCount_;
     const bool haveScores = melody != nullptr && noteScores != nullptr && count > 0;
-    auto average = [&](int t) {
-        return haveScores ? AverageNoteScore(melody, noteScores, count, t, t + 512) : 0.0f;
+    // Each detection is weighed against the notes of the span it was found
+    // in: a vibrato block covers its own 512 ms; the portamento window of
+    // block i ends where that block begins (it is labelled by the block).
+    auto average = [&](int from, int to) {
+        return haveScores ? AverageNoteScore(melody, noteScores, count, from, to) : 0.0f;
     };
+    constexpr int kFrameMs = kFrameHop * 1000 / kSampleRate;
+    constexpr int kBlockMs = kVibratoBlock * kFrameMs;
+    constexpr int kPortamentoSpanMs = kPortamentoWindow * kFrameMs;
     for (int i = 0; i + 1 < blockCapacity_; ++i) {
-        const int t = 512 * i;
+        const int t = kBlockMs * i;
         const int type = static_cast<int>(portamentoTypes_[i]);
         if (type == 1 || type == -1) {
             evaluation::FeatureEventLine line;
@@ -174,7 +180,7 @@ int CVocalFeatureTracker::Finish(const MelodyEntry* melody, const float* noteSco
             line.kind =
                 type == 1 ? evaluation::FeatureEventLine::kUp : evaluation::FeatureEventLine::kDown;
             line.size = portamentoSizes_[i];
-            line.struckOff = average(t) < kLeastValidScore;
+            line.struckOff = average(std::max(0, t - kPortamentoSpanMs), t) < kLeastValidScore;
             if (line.struckOff) {
                 if (type == 1) {
                     --up;
@@ -190,7 +196,7 @@ int CVocalFeatureTracker::Finish(const MelodyEntry* melody, const float* noteSco
             evaluation::FeatureEventLine line;
             line.timeMs = t;
             line.kind = evaluation::FeatureEventLine::kVibrato;
-            line.struckOff = average(t) < kLeastValidScore;
+            line.struckOff = average(t, t + kBlockMs) < kLeastValidScore;
             if (line.struckOff) {
                 --vibrato;
                 ++report.vibratoStruck;
