@@ -51,9 +51,14 @@ constexpr int kExitUnwritable = 5;
 constexpr int kReadyTimeoutMs = 120000;
 constexpr int kTickTimeoutMs = 50;
 // Periods per tick of the virtual sound cards when running as fast as
-// possible: the microphone moves them all, then the speakers.
-constexpr unsigned kPeriodsPerTick = 4;
+// possible (in lock-step: microphone, speakers, microphone, ...). Half the
+// mixer's refill span, so that a refill asked for during a tick is waited
+// for before the music ring could run dry.
+constexpr unsigned kPeriodsPerTick = SoundMixer::kRefillBlocks / 2;
 constexpr int kStallLimitMs = 30000;
+// Blocks the two recordings' queues may hold together before a tick: each
+// then has room for the tick's blocks.
+constexpr int kRecordingRoom = CBufferArrary::kSlots - static_cast<int>(kPeriodsPerTick) - 1;
 
 const char kUsage[] =
     "usage: vokari-cli perform --music FILE --lyric FILE --voice FILE --out DIR\n"
@@ -428,10 +433,13 @@ bool DriveToEnd(KaraokeController& controller, EndOfSong& listener,
     const std::uint64_t refillBase = mixer->CompletedRefills();
     int stalls = 0;
     while (!listener.Ended().Wait(0)) {
+        // The recordings' writers likewise: a tick must find room in their
+        // queues, or the recordings would lose blocks.
         const std::uint64_t requested = mixer->BlockCounter() / SoundMixer::kRefillBlocks;
         const auto waitUntil =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(kStallLimitMs);
-        while (mixer->CompletedRefills() - refillBase < requested &&
+        while ((mixer->CompletedRefills() - refillBase < requested ||
+                mixer->QueuedRecordingBlocks() > kRecordingRoom) &&
                std::chrono::steady_clock::now() < waitUntil) {
             std::this_thread::yield();
         }

@@ -31,6 +31,7 @@
 namespace platform {
 
 class VirtualAudioDevice;
+struct VirtualClockSignal;
 struct VirtualStream;
 struct VirtualBackendOps;
 
@@ -39,6 +40,11 @@ struct VirtualBackendOps;
 // devices, and once their threads have moved it, on the render devices; it
 // returns when every running device has moved what is due and is waiting
 // again (or when timeoutMs passed: false).
+//
+// The periods of one Tick run in lock-step without sleeping: the stream
+// thread that finishes the last period of one side makes the next side's
+// period due itself, so each period costs one hand-over per side and the
+// ticking thread only wakes when all of them are done.
 class VirtualAudioClock {
   public:
     VirtualAudioClock();
@@ -54,10 +60,23 @@ class VirtualAudioClock {
     friend struct VirtualBackendOps;
     void Attach(VirtualStream* stream);
     void Detach(VirtualStream* stream);
+    // A stream thread found nothing due and is about to wait.
+    void StreamIdle(const VirtualStream* stream);
+    // With stepMutex_ held: moves the step on as far as the idle streams
+    // allow.
+    void AdvanceLocked();
+    void MakeDue(int side);
 
     std::atomic<std::uint64_t> ticks_{0};
-    std::mutex mutex_;
+    std::mutex mutex_;  // the stream list; held for a whole Tick
     std::vector<VirtualStream*> streams_;
+    // The step in progress (under stepMutex_): periods left, the side whose
+    // period is due (0 capture, 1 render), and whether a Tick is running.
+    std::mutex stepMutex_;
+    bool stepping_ = false;
+    unsigned remaining_ = 0;
+    int side_ = 0;
+    std::unique_ptr<VirtualClockSignal> done_;
 };
 
 class VirtualAudioDevice {

@@ -133,7 +133,19 @@ struct VirtualStream {
 
 // ---- VirtualAudioClock ----
 
-VirtualAudioClock::VirtualAudioClock() = default;
+struct VirtualClockSignal {
+    Event event{Event::Mode::ManualReset};
+};
+
+namespace {
+
+AudioDirection Side(int side) {
+    return side == 0 ? AudioDirection::Capture : AudioDirection::Render;
+}
+
+}  // namespace
+
+VirtualAudioClock::VirtualAudioClock() : done_(std::make_unique<VirtualClockSignal>()) {}
 VirtualAudioClock::~VirtualAudioClock() = default;
 
 void VirtualAudioClock::Attach(VirtualStream* stream) {
@@ -148,35 +160,66 @@ void VirtualAudioClock::Detach(VirtualStream* stream) {
 
 bool VirtualAudioClock::Tick(unsigned periods, int timeoutMs) {
     std::lock_guard lock(mutex_);  // streams stay attached while ticking
-    const std::int64_t deadline = NowNs() + std::int64_t{timeoutMs} * 1000000;
-    bool allIdle = true;
-    for (unsigned p = 0; p < periods; ++p) {
+    if (periods == 0) {
+        return true;
+    }
+    done_->event.Reset();
+    {
+        std::lock_guard step(stepMutex_);
+        stepping_ = true;
+        remaining_ = periods;
+        side_ = 0;
         ++ticks_;
-        // Capture first, so that what is captured in a period can be
-        // rendered in the same period.
-        for (AudioDirection direction : {AudioDirection::Capture, AudioDirection::Render}) {
-            for (VirtualStream* s : streams_) {
-                if (s->direction == direction && s->running.load()) {
-                    ++s->ticks;
-                    s->tick.Set();
-                }
-            }
-            for (VirtualStream* s : streams_) {
-                if (s->direction != direction) {
-                    continue;
-                }
-                while (!s->Idle()) {
-                    if (NowNs() > deadline) {
-                        allIdle = false;
-                        break;
-                    }
-                    timespec pause{0, 100000};
-                    nanosleep(&pause, nullptr);
-                }
-            }
+        MakeDue(0);
+        AdvanceLocked();
+    }
+    const bool finished = done_->event.Wait(timeoutMs);
+    std::lock_guard step(stepMutex_);
+    // A step that timed out is abandoned: the periods made due stay due,
+    // the rest are not made due.
+    const bool allIdle = finished && !stepping_;
+    stepping_ = false;
+    remaining_ = 0;
+    return allIdle;
+}
+
+void VirtualAudioClock::MakeDue(int side) {
+    for (VirtualStream* s : streams_) {
+        if (s->direction == Side(side) && s->running.load()) {
+            ++s->ticks;
+            s->tick.Set();
         }
     }
-    return allIdle;
+}
+
+void VirtualAudioClock::AdvanceLocked() {
+    while (stepping_) {
+        for (const VirtualStream* s : streams_) {
+            if (s->direction == Side(side_) && !s->Idle()) {
+                return;  // that stream's thread moves the step on when done
+            }
+        }
+        // Capture first, so that what is captured in a period can be
+        // rendered in the same period.
+        if (side_ == 0) {
+            side_ = 1;
+            MakeDue(1);
+        } else if (--remaining_ > 0) {
+            side_ = 0;
+            ++ticks_;
+            MakeDue(0);
+        } else {
+            stepping_ = false;
+            done_->event.Set();
+        }
+    }
+}
+
+void VirtualAudioClock::StreamIdle(const VirtualStream* stream) {
+    std::lock_guard step(stepMutex_);
+    if (stepping_ && stream->direction == Side(side_)) {
+        AdvanceLocked();
+    }
 }
 
 // ---- VirtualAudioDevice ----
@@ -369,6 +412,9 @@ struct VirtualBackendOps {
                 return AudioWait::Ready;
             }
             s->waiting = true;
+            if (s->clock) {
+                s->clock->StreamIdle(s);
+            }
             int wait = -1;
             if (!s->clock && !stalled) {
                 const std::int64_t next =
