@@ -16,6 +16,10 @@ namespace platform {
 
 namespace {
 
+// How long a stream thread on a manual clock waits for its next tick
+// before it sleeps.
+constexpr std::int64_t kSpinNs = 200000;
+
 std::int64_t NowNs() noexcept {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -112,6 +116,7 @@ struct VirtualStream {
     std::atomic<std::uint64_t> ticks{0};  // clock ticks since Start
     std::atomic<std::uint64_t> moved{0};  // periods moved since Start
     std::atomic<bool> waiting{false};
+    std::atomic<bool> sleeping{false};  // blocked in poll: a tick must be signalled
     std::atomic<bool> running{false};
     std::int64_t startNs = 0;
     std::int64_t periodNs = 0;
@@ -130,6 +135,27 @@ struct VirtualStream {
         return !running.load() || (moved.load() >= Due() && waiting.load());
     }
 };
+
+namespace {
+
+// True when a period became due within kSpinNs.
+bool SpinForTick(const VirtualStream& s, std::uint64_t moved) noexcept {
+    const std::int64_t until = NowNs() + kSpinNs;
+    for (int i = 0;; ++i) {
+        if (s.Due() > moved) {
+            return true;
+        }
+        // The clock is read now and then only: it costs more than a look.
+        if ((i & 63) == 63 && NowNs() > until) {
+            return false;
+        }
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+}
+
+}  // namespace
 
 // ---- VirtualAudioClock ----
 
@@ -187,7 +213,10 @@ void VirtualAudioClock::MakeDue(int side) {
     for (VirtualStream* s : streams_) {
         if (s->direction == Side(side) && s->running.load()) {
             ++s->ticks;
-            s->tick.Set();
+            // A thread still spinning sees the tick by itself.
+            if (s->sleeping.load()) {
+                s->tick.Set();
+            }
         }
     }
 }
@@ -412,8 +441,18 @@ struct VirtualBackendOps {
                 return AudioWait::Ready;
             }
             s->waiting = true;
-            if (s->clock) {
+            if (s->clock && !stalled) {
                 s->clock->StreamIdle(s);
+                // The other side's period is short: wait for the next tick
+                // a little while without a system call before sleeping.
+                if (SpinForTick(*s, moved)) {
+                    continue;
+                }
+            }
+            s->sleeping = true;
+            if (s->clock && !stalled && s->Due() > moved) {
+                s->sleeping = false;
+                continue;
             }
             int wait = -1;
             if (!s->clock && !stalled) {
@@ -432,6 +471,7 @@ struct VirtualBackendOps {
             }
             pollfd fds[2] = {{stopFd, POLLIN, 0}, {s->tick.Fd(), POLLIN, 0}};
             const int n = poll(fds, 2, wait);
+            s->sleeping = false;
             if (n > 0 && (fds[0].revents & POLLIN) != 0) {
                 return AudioWait::Shutdown;
             }
