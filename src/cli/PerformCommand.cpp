@@ -367,10 +367,10 @@ std::shared_ptr<platform::VirtualAudioClock> InstallSoundCards(const PerformOpti
                                                                std::int64_t durationMs) {
     auto clock = o.realtime ? nullptr : std::make_shared<platform::VirtualAudioClock>();
     auto microphone = std::make_shared<platform::VirtualAudioDevice>("microphone");
-    microphone->SetCaptureFile(o.voice, false);
+    microphone->SetCaptureFile(o.voice, false, clock != nullptr);
     auto speakers = std::make_shared<platform::VirtualAudioDevice>("speakers");
     speakers->SetRenderCapacity(static_cast<std::size_t>((durationMs + 10000) * 48));
-    speakers->SetRenderFile((staging / "Speakers.wav").string());
+    speakers->SetRenderFile((staging / "Speakers.wav").string(), clock != nullptr);
     if (clock != nullptr) {
         microphone->UseClock(clock);
         speakers->UseClock(clock);

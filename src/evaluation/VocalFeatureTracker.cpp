@@ -53,14 +53,15 @@ CVocalFeatureTracker::CVocalFeatureTracker(int channels, long long capacitySampl
     capacity_ = capacitySamples;
     frameCapacity_ = static_cast<int>(capacity_ / kFrameHop);
     blockCapacity_ = frameCapacity_ / kVibratoBlock;
-    const size_t total = static_cast<size_t>(capacity_) + 3 * static_cast<size_t>(frameCapacity_) +
+    const size_t total = static_cast<size_t>(kFrameLength) +
+                         3 * static_cast<size_t>(frameCapacity_) +
                          3 * static_cast<size_t>(blockCapacity_);
     store_.reset(new (std::nothrow) float[total]());
     if (!store_) {
         return;
     }
     samples_ = store_.get();
-    fundamental_ = samples_ + capacity_;
+    fundamental_ = samples_ + kFrameLength;
     second_ = fundamental_ + frameCapacity_;
     magnitude_ = second_ + frameCapacity_;
     vibratoFlags_ = magnitude_ + frameCapacity_;
@@ -78,17 +79,27 @@ int CVocalFeatureTracker::ProcessBlock(const short* input, unsigned& event) {
         return 0;  // the buffer is full: nothing more is analysed
     }
     const int take = static_cast<int>(std::min<long long>(kBlockFrames, capacity_ - received_));
+    float* at = samples_ + (received_ - frameStart_);
     for (int i = 0; i < take; ++i) {
-        samples_[received_ + i] = input[i * channels_] / 32768.0f;
+        at[i] = input[i * channels_] / 32768.0f;
     }
     received_ += take;
-    if (received_ < kFrameLength || received_ % kFrameHop != 0 || frames_ >= frameCapacity_) {
+    if (received_ - frameStart_ < kFrameLength) {
+        return 0;
+    }
+    // A whole frame is gathered (every kFrameHop samples from kFrameLength
+    // on): analysed while the tracks have room, then the window moves on.
+    const bool analyse = frames_ < frameCapacity_;
+    evaluation::HarmonicFrame frame;
+    if (analyse) {
+        analyzer_.Analyze(samples_, kSampleRate, frame);
+    }
+    std::copy(samples_ + kFrameHop, samples_ + kFrameLength, samples_);
+    frameStart_ += kFrameHop;
+    if (!analyse) {
         return 0;
     }
     const int f = frames_;
-    evaluation::HarmonicFrame frame;
-    analyzer_.Analyze(samples_ + frameStart_, kSampleRate, frame);
-    frameStart_ += kFrameHop;
     fundamental_[f] = frame.fundamentalPos;
     second_[f] = frame.secondPos;
     magnitude_[f] = frame.magnitudeSum;
