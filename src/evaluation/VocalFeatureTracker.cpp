@@ -19,9 +19,16 @@ constexpr float kMinRiff = 2.0f;
 constexpr float kLevelFloor = 0.0f;
 constexpr float kMeanScale = 10 / 10.0f;
 constexpr float kVariationScale = 10 / 10.0f;
-// The longest melody the reader accepts (one hour) plus the frame table's
-// margin, at 16 kHz: keeps the one allocation bounded (about 240 MB).
-constexpr long long kMaxCapacity = 16000LL * 3700;
+constexpr long long kSampleRateHz = 16000;
+constexpr long long kHopSamples = 256;
+constexpr long long kTableMarginRows = 200;
+// The frame table of the longest melody an entry's time holds (about 280
+// minutes), in samples at 16 kHz: only the frame tracks grow with it (about
+// 3 MB at most), the samples themselves are not kept.
+constexpr long long kMaxCapacity =
+    (static_cast<long long>(evaluation::kMaxMelodyTimeMs) * kSampleRateHz / 1000 / kHopSamples +
+     kTableMarginRows) *
+    kHopSamples;
 
 // Average note score over [a, b) ms of the entries whose span touches it;
 // unscored entries (-1) are skipped; 0 when none is left.

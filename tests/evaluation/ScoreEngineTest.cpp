@@ -124,6 +124,17 @@ TEST(EvaluationEngine, RefusesBadFormatsAndBlocks) {
     EXPECT_EQ(level, 0);
 }
 
+TEST(EvaluationEngine, AMelodyOfHoursIsScored) {
+    // Tags of an hour or more are times like any other: a melody whose last
+    // note is at two hours still gets its frame table and feature tracker.
+    const std::vector<MelodyEntry> melody =
+        ParseMelody(L"<00:01.00>a(A4)<00:02.00>(X)<120:00.00>b(B4)<120:01.00>(X)");
+    ASSERT_EQ(MelodyTime(melody.back()), 7201100);
+    CEvaluationEngine engine;
+    ASSERT_EQ(engine.Init(melody.data(), static_cast<int>(melody.size()), 48000, 2), kEvalOk);
+    EXPECT_EQ(engine.Evaluator()->Rows(), FrameTableRows(7201100));
+}
+
 TEST(EvaluationEngine, LevelOfAFullScaleBlockIsAHundred) {
     const std::vector<MelodyEntry> melody = SongMelody();
     CEvaluationEngine engine;
