@@ -56,6 +56,9 @@ constexpr int kTickTimeoutMs = 50;
 // for before the music ring could run dry.
 constexpr unsigned kPeriodsPerTick = SoundMixer::kRefillBlocks / 2;
 constexpr int kStallLimitMs = 30000;
+// How often a tick that waits for the mixer's reader or the recordings'
+// writers looks again.
+constexpr int kCatchUpPollUs = 50;
 // Blocks the two recordings' queues may hold together before a tick: each
 // then has room for the tick's blocks.
 constexpr int kRecordingRoom = CBufferArrary::kSlots - static_cast<int>(kPeriodsPerTick) - 1;
@@ -441,7 +444,7 @@ bool DriveToEnd(KaraokeController& controller, EndOfSong& listener,
         while ((mixer->CompletedRefills() - refillBase < requested ||
                 mixer->QueuedRecordingBlocks() > kRecordingRoom) &&
                std::chrono::steady_clock::now() < waitUntil) {
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(kCatchUpPollUs));
         }
         // Near the end one period at a time: the microphone is not to
         // run ahead of the song's end by more than the last block.
