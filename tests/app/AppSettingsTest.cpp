@@ -1,9 +1,10 @@
-#include "app/AppSettings.h"
+#include "app/startup/AppSettings.h"
 
 #include <gtest/gtest.h>
 #include <time.h>
 
-#include "platform/TestSupport.h"
+#include "platform/text/Utf.h"
+#include "support/TestSupport.h"
 
 namespace {
 
