@@ -6,6 +6,7 @@
 #include "platform/draw/Surface.h"
 #include "platform/text/Format.h"
 #include "support/TempDir.h"
+#include "ui/controls/CxSkinTextBox.h"
 
 namespace family_test {
 
@@ -33,8 +34,25 @@ void Log::OnSelect(const std::wstring& name, int index) {
     lines.push_back(platform::Format(L"select:{}={}", name, index));
 }
 
-bool Host::OnWindowMessage(const platform::Message&, std::intptr_t&) {
-    return false;
+void Log::OnEnter(const std::wstring& name, const std::wstring& text) {
+    lines.push_back(platform::Format(L"enter:{}={}", name, text));
+}
+
+void Log::OnContextMenu(const std::wstring& name) {
+    lines.push_back(L"context:" + name);
+}
+
+void Log::OnTextChanged(const std::wstring& name) {
+    lines.push_back(L"changed:" + name);
+}
+
+void Log::OnFocusLost(const std::wstring& name, const std::wstring& text) {
+    lines.push_back(platform::Format(L"focuslost:{}={}", name, text));
+}
+
+bool Host::OnWindowMessage(const platform::Message& message, std::intptr_t& result) {
+    result = 0;
+    return CxSkinTextBox::OfferMessage(GetFocusElement(), message);
 }
 
 FamilyFixture::FamilyFixture() {

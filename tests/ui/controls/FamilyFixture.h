@@ -17,6 +17,7 @@
 #include "ui/controls/IxSkinScrollbarListener.h"
 #include "ui/controls/IxSkinSliderListener.h"
 #include "ui/controls/IxSkinTabListener.h"
+#include "ui/controls/IxSkinTextBoxListener.h"
 
 namespace family_test {
 
@@ -24,7 +25,8 @@ namespace family_test {
 class Log : public IxSkinSliderListener,
             public IxSkinScrollbarListener,
             public IxSkinPanelListener,
-            public IxSkinTabListener {
+            public IxSkinTabListener,
+            public IxSkinTextBoxListener {
   public:
     void OnPosChanged(const std::wstring& name, double value, int flag) override;
     int CanChange(const std::wstring& name, int candidate) override;
@@ -32,6 +34,10 @@ class Log : public IxSkinSliderListener,
     int CanScrollChange(const std::wstring& name, int candidate) override;
     void OnPanelScroll(const std::wstring& name, int direction, int position) override;
     void OnSelect(const std::wstring& name, int index) override;
+    void OnEnter(const std::wstring& name, const std::wstring& text) override;
+    void OnContextMenu(const std::wstring& name) override;
+    void OnTextChanged(const std::wstring& name) override;
+    void OnFocusLost(const std::wstring& name, const std::wstring& text) override;
 
     std::vector<std::wstring> lines;
     // Candidates above this are vetoed while dragging.
