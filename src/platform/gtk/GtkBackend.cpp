@@ -238,7 +238,10 @@ gboolean OnLeave(GtkWidget*, GdkEventCrossing* event, gpointer data) {
 gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
     auto* w = static_cast<NativeWindow*>(data);
     GtkBackend::Impl* impl = w->owner;
-    if (impl->im && impl->imWindow == w->id && gtk_im_context_filter_keypress(impl->im, event)) {
+    // Keys arrive at the window holding the X focus, which stays with the
+    // owner while a pop-up takes the keyboard: the input method gets them
+    // whichever of our windows it serves.
+    if (impl->im && impl->imWindow != 0 && gtk_im_context_filter_keypress(impl->im, event)) {
         return TRUE;
     }
     const std::uint32_t key = VirtualKeyFromGdk(event->keyval);

@@ -236,7 +236,7 @@ void CLayerDialog::DeferDelete(CLayerWnd* element) {
 }
 
 std::uintptr_t CLayerDialog::StartTimer(CLayerWnd* element, unsigned intervalMs) {
-    if (!Loop()) {
+    if (!Loop() || !Window()) {
         return 0;
     }
     const std::uintptr_t id = nextTimer_++;

@@ -239,6 +239,13 @@ int CLayerWnd::OnMessage(std::uint32_t, std::intptr_t, int) {
 
 void CLayerWnd::OnTimer(std::uintptr_t) {}
 
+void CLayerWnd::OnHostReady() {
+    const std::vector<CLayerWnd*> children = children_;
+    for (CLayerWnd* child : children) {
+        child->OnHostReady();
+    }
+}
+
 void CLayerWnd::SetVisible(bool visible) {
     if (visible_ == visible) {
         return;

@@ -80,6 +80,9 @@ class CLayerWnd {
     virtual int OnMessage(std::uint32_t message, std::intptr_t param, int reserved);
     // A timer started with CLayerDialog::StartTimer for this element.
     virtual void OnTimer(std::uintptr_t id);
+    // The host's window now exists (tooltip, timers): elements created
+    // before it finish what needs it.
+    virtual void OnHostReady();
 
     // ---- state ----
     const std::wstring& GetWindowName() const { return name_; }

@@ -407,6 +407,13 @@ void CxSkinCtrl::LButtonDown(std::uint32_t, int, int) {
     }
 }
 
+void CxSkinCtrl::OnHostReady() {
+    if (!tooltip_.empty()) {
+        RegisterTooltip(tooltip_);
+    }
+    CLayerWnd::OnHostReady();
+}
+
 void CxSkinCtrl::MouseLeave() {
     CLayerWnd::MouseLeave();
 }

@@ -98,6 +98,7 @@ class CxSkinCtrl : public CLayerWnd, public CxSkinObject, public virtual IxSkinC
     bool IsContainer() const override { return false; }
     void LButtonDown(std::uint32_t flags, int x, int y) override;
     void MouseLeave() override;
+    void OnHostReady() override;
 
     // ---- state for subclasses, tests and tools ----
     bool IsTransformed() const;

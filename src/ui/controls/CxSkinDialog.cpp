@@ -64,6 +64,7 @@ bool CxSkinDialog::Open() {
         PlaceWindow(Width(), Height());
     }
     tooltip_ = std::make_unique<CxSkinToolTip>(loop_, window_);
+    OnHostReady();
     OnInitDialog();
     return true;
 }

@@ -111,7 +111,8 @@ void CxSkinShape::FillGradient(platform::Graphics& g, const platform::Path& outl
         if (b.offset <= a.offset) {
             continue;
         }
-        g.FillPath(band(a.offset, b.offset),
+        // Overlapping the previous band by a pixel leaves no seam between them.
+        g.FillPath(band(a.offset - 1 / length, b.offset),
                    platform::Brush::Linear(at(a.offset), at(b.offset),
                                            skin_draw::WithOpacity(a.argb, opacity),
                                            skin_draw::WithOpacity(b.argb, opacity)));

@@ -49,6 +49,11 @@ void CxSkinStatic2::OnCreated() {
     StartAnimation();
 }
 
+void CxSkinStatic2::OnHostReady() {
+    StartAnimation();
+    CxSkinCtrl::OnHostReady();
+}
+
 void CxSkinStatic2::StartAnimation() {
     if (!picture_ || picture_->FrameCount() < 2 || timer_ != 0) {
         return;

@@ -22,6 +22,7 @@ class CxSkinStatic2 : public CxSkinCtrl, public IxSkinStatic {
 
     CxSkinCtrl* Clone() override;
     void OnTimer(std::uintptr_t id) override;
+    void OnHostReady() override;
     int Frame() const { return frame_; }
     bool Animating() const { return timer_ != 0; }
 
