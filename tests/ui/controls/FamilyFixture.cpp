@@ -50,6 +50,14 @@ void Log::OnFocusLost(const std::wstring& name, const std::wstring& text) {
     lines.push_back(platform::Format(L"focuslost:{}={}", name, text));
 }
 
+void Log::OnMenuCommand(const std::wstring& itemName, int value) {
+    lines.push_back(platform::Format(L"command:{}={}", itemName, value));
+}
+
+void Log::OnMenuSelect(const std::wstring& menuName, int flags, const std::wstring& itemName) {
+    lines.push_back(platform::Format(L"menu:{} flags {} item {}", menuName, flags, itemName));
+}
+
 bool Host::OnWindowMessage(const platform::Message& message, std::intptr_t& result) {
     result = 0;
     return CxSkinTextBox::OfferMessage(GetFocusElement(), message);

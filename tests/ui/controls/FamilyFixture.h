@@ -13,6 +13,7 @@
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/UiLoop.h"
 #include "ui/controls/CxSkinDialog.h"
+#include "ui/controls/IxSkinMenuListener.h"
 #include "ui/controls/IxSkinPanelListener.h"
 #include "ui/controls/IxSkinScrollbarListener.h"
 #include "ui/controls/IxSkinSliderListener.h"
@@ -26,7 +27,8 @@ class Log : public IxSkinSliderListener,
             public IxSkinScrollbarListener,
             public IxSkinPanelListener,
             public IxSkinTabListener,
-            public IxSkinTextBoxListener {
+            public IxSkinTextBoxListener,
+            public IxSkinMenuListener {
   public:
     void OnPosChanged(const std::wstring& name, double value, int flag) override;
     int CanChange(const std::wstring& name, int candidate) override;
@@ -38,6 +40,9 @@ class Log : public IxSkinSliderListener,
     void OnContextMenu(const std::wstring& name) override;
     void OnTextChanged(const std::wstring& name) override;
     void OnFocusLost(const std::wstring& name, const std::wstring& text) override;
+    void OnMenuCommand(const std::wstring& itemName, int value) override;
+    void OnMenuSelect(const std::wstring& menuName, int flags,
+                      const std::wstring& itemName) override;
 
     std::vector<std::wstring> lines;
     // Candidates above this are vetoed while dragging.
