@@ -58,6 +58,22 @@ void Log::OnMenuSelect(const std::wstring& menuName, int flags, const std::wstri
     lines.push_back(platform::Format(L"menu:{} flags {} item {}", menuName, flags, itemName));
 }
 
+void Log::OnComboSelChange(const std::wstring& name, int index) {
+    lines.push_back(platform::Format(L"combo:{} sel {}", name, index));
+}
+
+void Log::OnComboCloseUp(const std::wstring& name) {
+    lines.push_back(L"closeup:" + name);
+}
+
+void Log::OnComboEnter(const std::wstring& name, const std::wstring& value) {
+    lines.push_back(platform::Format(L"comboenter:{}={}", name, value));
+}
+
+void Log::OnComboEditChanged(const std::wstring& name) {
+    lines.push_back(L"comboedit:" + name);
+}
+
 bool Host::OnWindowMessage(const platform::Message& message, std::intptr_t& result) {
     result = 0;
     return CxSkinTextBox::OfferMessage(GetFocusElement(), message);

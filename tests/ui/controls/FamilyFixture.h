@@ -13,6 +13,7 @@
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/UiLoop.h"
 #include "ui/controls/CxSkinDialog.h"
+#include "ui/controls/IxSkinComboBoxListener.h"
 #include "ui/controls/IxSkinMenuListener.h"
 #include "ui/controls/IxSkinPanelListener.h"
 #include "ui/controls/IxSkinScrollbarListener.h"
@@ -28,7 +29,8 @@ class Log : public IxSkinSliderListener,
             public IxSkinPanelListener,
             public IxSkinTabListener,
             public IxSkinTextBoxListener,
-            public IxSkinMenuListener {
+            public IxSkinMenuListener,
+            public IxSkinComboBoxListener {
   public:
     void OnPosChanged(const std::wstring& name, double value, int flag) override;
     int CanChange(const std::wstring& name, int candidate) override;
@@ -43,6 +45,10 @@ class Log : public IxSkinSliderListener,
     void OnMenuCommand(const std::wstring& itemName, int value) override;
     void OnMenuSelect(const std::wstring& menuName, int flags,
                       const std::wstring& itemName) override;
+    void OnComboSelChange(const std::wstring& name, int index) override;
+    void OnComboCloseUp(const std::wstring& name) override;
+    void OnComboEnter(const std::wstring& name, const std::wstring& value) override;
+    void OnComboEditChanged(const std::wstring& name) override;
 
     std::vector<std::wstring> lines;
     // Candidates above this are vetoed while dragging.
