@@ -111,6 +111,14 @@ TEST(DrawTextLayout, IsLaidOutAgainOnlyWhenTextFontFormatOrBoxChange) {
     t.SetBox(150, 40);
     t.LineCount();
     EXPECT_EQ(t.LayoutCount(), 3);
+
+    // A taller box moves vertically aligned text without a new layout.
+    t.SetFormat(TextFormat::FromSkin(0, 2, 0, 0));
+    const float top = t.Bounds().y;
+    EXPECT_EQ(t.LayoutCount(), 4);
+    t.SetBox(150, 80);
+    EXPECT_FLOAT_EQ(t.Bounds().y, top + 40);
+    EXPECT_EQ(t.LayoutCount(), 4);
 }
 
 TEST(DrawTextLayout, WrapsAtTheBoxWidthAndMeasuresTheLines) {
@@ -167,6 +175,11 @@ TEST(DrawTextLayout, TrimmingCutsANoWrapLineAsAsked) {
     EXPECT_LE(word.HitTest({69, 10}), 8) << "the caret after the last shown word";
     TextLayout chars = Make(words, Arial(14), 70, 20, TextFormat::FromSkin(0, 0, 0x1000, 1));
     EXPECT_GE(chars.HitTest({69, 10}), 9) << "character trimming goes past the word";
+    TextLayout wordDots = Make(words, Arial(14), 70, 20, TextFormat::FromSkin(0, 0, 0x1000, 4));
+    TextLayout charDots = Make(words, Arial(14), 70, 20, TextFormat::FromSkin(0, 0, 0x1000, 3));
+    EXPECT_LE(wordDots.HitTest({69, 10}), 8) << "the ellipsis follows the last whole word";
+    EXPECT_GE(charDots.HitTest({69, 10}), 9) << "the ellipsis follows the last character";
+    EXPECT_GT(wordDots.Measure().width, word.Measure().width) << "room for the ellipsis";
     // The ellipsis keeps the start (character) or the end (path).
     TextLayout end = Make(text, Arial(14), 70, 20, TextFormat::FromSkin(0, 0, 0x1000, 3));
     TextLayout path = Make(text, Arial(14), 70, 20, TextFormat::FromSkin(0, 0, 0x1000, 5));

@@ -2,43 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
-#include <string>
+
+#include "support/TestSupport.h"
 
 namespace {
 
 using namespace platform;
 
-// Sets an environment variable for a scope and puts the old value back.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        if (value) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using testing_support::ScopedEnv;
 
 TEST(UiBackends, WithoutADisplayOrWhenAskedTheHeadlessBackendIsPicked) {
     {
-        ScopedEnv display("DISPLAY", nullptr);
+        ScopedEnv display("DISPLAY", std::nullopt);
         EXPECT_EQ(OpenUiBackend()->Kind(), UiBackendKind::Headless) << "no display";
     }
     {

@@ -359,6 +359,33 @@ TEST_F(Gtk, APopupKeepsItsOwnerActiveAndClosesOnAPressElsewhere) {
     EXPECT_TRUE(Near(screen.At(170, 350), 0x204060, 0)) << "the owner shows where it was";
 }
 
+// While a pop-up is open it holds the pointer: a press outside every window
+// of the program closes it, and our own windows still get their presses.
+TEST_F(Gtk, APressOutsideTheProgramClosesAPopup) {
+    Surface ownerFrame(200, 150);
+    Graphics(ownerFrame).Clear(Color::Argb(0xFF204060));
+    Surface popupFrame(80, 60);
+    Graphics(popupFrame).Clear(Color::Argb(0xFFE0E0E0));
+    Recorder owner, popup;
+    const WindowId o = Show(owner, {20, 250, 220, 400}, ownerFrame, 255);
+    const WindowId p = Show(popup, {100, 300, 180, 360}, popupFrame, 255, WindowKind::Popup, o);
+    const auto got = [](const Recorder& r, std::uint32_t id) {
+        int n = 0;
+        for (const Message& m : r.messages) {
+            n += m.id == id;
+        }
+        return n;
+    };
+    ASSERT_EQ(Shell("xdotool mousemove 500 100 click 1"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !loop_->IsVisible(p); })) << "closed by the press";
+    EXPECT_EQ(got(popup, msg::kCancelMode), 1);
+    EXPECT_EQ(got(popup, msg::kLButtonDown), 0) << "the outside press is no press on it";
+
+    ASSERT_EQ(Shell("xdotool mousemove 60 270 click 1"), 0);
+    EXPECT_TRUE(PumpUntil([&] { return got(owner, msg::kLButtonUp) == 1; }))
+        << "the grab ended with the pop-up";
+}
+
 TEST_F(Gtk, ChineseTextIsDrawnWithACjkFont) {
     Surface frame(300, 40);
     TextLayout text;
@@ -388,7 +415,7 @@ TEST_F(Gtk, TheDisplayIsPickedAndReportsItsScreen) {
     EXPECT_EQ(OpenUiBackend()->Kind(), UiBackendKind::Gtk);
     EXPECT_EQ(OpenUiBackend(UiBackendChoice::Headless)->Kind(), UiBackendKind::Headless);
     EXPECT_EQ(loop_->WorkArea(), (Rect{0, 0, 640, 480})) << "no panels on this screen";
-    EXPECT_GT(loop_->HorizontalDpi(), 0);
+    EXPECT_EQ(loop_->HorizontalDpi(), 96) << "no desktop setting here";
 }
 
 // Under a compositor the screen shows the frame blended over what lies

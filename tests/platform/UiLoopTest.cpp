@@ -263,8 +263,8 @@ TEST_F(Ui, DestroyingTheModalWindowEndsItsLoop) {
 }
 
 // Pop-ups (menus, drop-downs) and tool tips leave the activation with their
-// owner; the loop dismisses them on a press anywhere else in the program and
-// when the program loses the focus.
+// owner; the loop dismisses them on a press anywhere else in the program,
+// outside it, and when the program loses the focus.
 TEST_F(Ui, PopupsNeverTakeTheActivationAndCloseOnAPressElsewhere) {
     Recorder owner, popup, sub, tip;
     const WindowId o = Make(owner, {0, 0, 400, 300});
@@ -300,11 +300,16 @@ TEST_F(Ui, PopupsNeverTakeTheActivationAndCloseOnAPressElsewhere) {
     EXPECT_EQ(loop.ActiveWindow(), o);
 
     loop.Show(p);
+    backend.Click({900, 900});
+    EXPECT_FALSE(loop.IsVisible(p)) << "a press outside every window of the program";
+    EXPECT_EQ(popup.Only(msg::kCancelMode).size(), 2u);
+
+    loop.Show(p);
     InputEvent out;
     out.kind = InputKind::AppFocusOut;
     backend.Inject(out);
     EXPECT_FALSE(loop.IsVisible(p)) << "leaving the program closes it";
-    EXPECT_EQ(popup.Only(msg::kCancelMode).size(), 2u);
+    EXPECT_EQ(popup.Only(msg::kCancelMode).size(), 3u);
     EXPECT_EQ(loop.ActiveWindow(), 0u);
 }
 

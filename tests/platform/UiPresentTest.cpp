@@ -8,6 +8,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/UiLoop.h"
+#include "support/RealTimeProbe.h"
 
 namespace {
 
@@ -94,6 +95,35 @@ TEST_F(Present, ANewSizeOrConstantAlphaPresentsEverything) {
     loop.Present(w, big.data(), 50, 30, 50 * 4, 128, std::vector<Rect>{{1, 1, 2, 2}});
     EXPECT_EQ(backend.LastPresentRegion(w), (std::vector<Rect>{{0, 0, 50, 30}}));
     EXPECT_EQ(backend.LastFrame(w)->At(49, 29), 0xFFABCDEFu);
+}
+
+// The whole-window buffers are made once: painting and presenting a region
+// frame after frame allocates nothing.
+TEST_F(Present, FramesAfterTheFirstAllocateNothing) {
+    Painted p;
+    const WindowId w = Make(p);
+    const std::vector<std::uint32_t> pixels = Buffer(0xFF000000);
+    const std::vector<Rect> region{{10, 5, 20, 10}, {0, 0, 3, 3}};
+    p.react = [&](const Message& m) {
+        if (m.id == msg::kPaint) {
+            loop.Present(w, pixels.data(), 40, 30, 40 * 4, 255, region);
+        }
+    };
+    for (int i = 0; i < 2; ++i) {  // the first frames make the buffers
+        loop.RequestPaint(w);
+        loop.RunPending();
+        clock.Advance(UiLoop::kFrameMs);
+    }
+    p.ids.reserve(100);
+    testing_support::RealTimeProbe probe;
+    for (int i = 0; i < 20; ++i) {
+        loop.RequestPaint(w);
+        loop.RunPending();
+        clock.Advance(UiLoop::kFrameMs);
+    }
+    EXPECT_EQ(probe.Allocations(), 0);
+    EXPECT_EQ(p.Paints(), 22);
+    EXPECT_EQ(backend.PresentCount(w), 22);
 }
 
 TEST_F(Present, ManyPaintRequestsInOneTurnGiveOnePaint) {

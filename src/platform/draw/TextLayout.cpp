@@ -45,24 +45,6 @@ PangoAlignment PangoAlign(TextFormat::Align a) {
     return PANGO_ALIGN_LEFT;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 bool HighSurrogate(wchar_t c) {
     return c >= 0xD800 && c <= 0xDBFF;
 }
@@ -75,6 +57,7 @@ bool LowSurrogate(wchar_t c) {
 struct TextLayout::Impl {
     PangoContext* context = nullptr;
     PangoLayout* layout = nullptr;
+    PangoLayout* dots = nullptr;  // "…" in the same font
     std::string utf8;
     // The byte each wchar_t unit starts at (both units of a surrogate pair
     // start at the pair's character), and the end: length + 1 entries.
@@ -90,8 +73,10 @@ struct TextLayout::Impl {
         float width = 0;   // shown width
         int endByte = 0;   // the end of what is shown of it
         bool cut = false;  // trimmed at a character or word
+        float dotsX = -1;  // where an ellipsis follows the cut, if one does
     };
     std::vector<Line> shown;
+    bool cutLines = false;  // what SetShape answered
     int lines = 0;
     bool cut = false;
     RectF bounds;
@@ -108,8 +93,11 @@ struct TextLayout::Impl {
         pango_cairo_context_set_font_options(context, options);
         cairo_font_options_destroy(options);
         layout = pango_layout_new(context);
+        dots = pango_layout_new(context);
+        pango_layout_set_text(dots, "\u2026", -1);
     }
     ~Impl() {
+        g_object_unref(dots);
         g_object_unref(layout);
         g_object_unref(context);
     }
@@ -124,8 +112,8 @@ struct TextLayout::Impl {
                 c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(text[i + 1]) - 0xDC00);
                 unitByte[i + 1] = unitByte[i];
                 ++i;
-            } else if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-                c = 0xFFFD;  // Pango takes valid UTF-8 without NULs only
+            } else if (c == 0) {
+                c = 0xFFFD;  // Pango takes no NULs (nor invalid UTF-8)
             }
             AppendUtf8(utf8, c);
         }
@@ -142,6 +130,7 @@ struct TextLayout::Impl {
         pango_font_description_set_style(desc,
                                          font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
         pango_layout_set_font_description(layout, desc);
+        pango_layout_set_font_description(dots, desc);
         pango_font_description_free(desc);
         PangoAttrList* attributes = pango_attr_list_new();
         if (font.underline) {
@@ -151,6 +140,7 @@ struct TextLayout::Impl {
             pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
         }
         pango_layout_set_attributes(layout, attributes);
+        pango_layout_set_attributes(dots, attributes);
         pango_attr_list_unref(attributes);
     }
 
@@ -185,7 +175,9 @@ struct TextLayout::Impl {
                 return false;
             case TextFormat::Trimming::Character:
             case TextFormat::Trimming::Word:
-                // Unbounded lines, each cut where it leaves the box.
+            case TextFormat::Trimming::EllipsisWord:
+                // Unbounded lines, each cut where it leaves the box (Pango
+                // ellipsizes at characters only).
                 return true;
             default:
                 pango_layout_set_width(layout, pangoWidth);
@@ -216,6 +208,25 @@ struct TextLayout::Impl {
         return byte;
     }
 
+    // Cuts a line to width: at a character, or at a word with or without
+    // an ellipsis after it.
+    void Cut(Line& l, TextFormat::Trimming trimming, float width) const {
+        const bool dotted = trimming == TextFormat::Trimming::EllipsisWord;
+        float reserve = 0;
+        if (dotted) {
+            PangoRectangle logical;
+            pango_layout_get_extents(dots, nullptr, &logical);
+            reserve = Px(logical.width);
+        }
+        l.endByte = CutByte(l.line, std::max(0.0f, width - reserve),
+                            trimming != TextFormat::Trimming::Character);
+        int x = 0;
+        pango_layout_line_index_to_x(l.line, l.endByte, FALSE, &x);
+        l.width = Px(x) + reserve;
+        l.dotsX = dotted ? Px(x) : -1;
+        l.cut = true;
+    }
+
     // Which lines show, where they lie and where they are cut.
     void Measure(const TextFormat& format, float width, float height, bool cutLines) {
         shown.clear();
@@ -243,11 +254,7 @@ struct TextLayout::Impl {
                 }
             }
             if (cutLines && width > 0 && l.width > width) {
-                l.endByte = CutByte(l.line, width, format.trimming == TextFormat::Trimming::Word);
-                int x = 0;
-                pango_layout_line_index_to_x(l.line, l.endByte, FALSE, &x);
-                l.width = Px(x);
-                l.cut = true;
+                Cut(l, format.trimming, width);
             }
             shown.push_back(l);
         } while (pango_layout_iter_next_line(iter));
@@ -324,11 +331,19 @@ void TextLayout::SetFormat(const TextFormat& format) {
 }
 
 void TextLayout::SetBox(float width, float height) {
-    if (width != width_ || height != height_) {
-        width_ = width;
-        height_ = height;
+    if (width != width_) {
         Invalidate();
+    } else if (height != height_) {
+        // The height picks the lines shown and their vertical place; Pango
+        // itself needs it only to end wrapped lines with an ellipsis.
+        if (format_.wrap && format_.Ellipsis() && width_ > 0) {
+            Invalidate();
+        } else {
+            remeasure_ = true;
+        }
     }
+    width_ = width;
+    height_ = height;
 }
 
 TextLayout::Impl& TextLayout::Ready() {
@@ -339,10 +354,13 @@ TextLayout::Impl& TextLayout::Ready() {
     if (dirty_) {
         impl_->SetText(text_);
         impl_->SetFont(font_);
-        const bool cutLines = impl_->SetShape(format_, width_, height_);
-        impl_->Measure(format_, width_, height_, cutLines);
-        dirty_ = false;
+        impl_->cutLines = impl_->SetShape(format_, width_, height_);
         ++layouts_;
+    }
+    if (dirty_ || remeasure_) {
+        impl_->Measure(format_, width_, height_, impl_->cutLines);
+        dirty_ = false;
+        remeasure_ = false;
     }
     return *impl_;
 }
@@ -402,13 +420,18 @@ void TextLayout::Draw(Graphics& g, PointF origin, const Brush& brush) {
     for (const Impl::Line& l : impl.shown) {
         if (l.cut) {
             cairo_save(cr);
-            ClipTo(cr, {origin.x + l.x, origin.y + l.top}, std::max(l.width, 0.01f),
+            const float shownWidth = l.dotsX >= 0 ? l.dotsX : l.width;
+            ClipTo(cr, {origin.x + l.x, origin.y + l.top}, std::max(shownWidth, 0.01f),
                    std::max(l.bottom - l.top, 0.01f));
         }
         cairo_move_to(cr, origin.x + l.x, origin.y + l.baseline);
         pango_cairo_show_layout_line(cr, l.line);
         if (l.cut) {
             cairo_restore(cr);
+        }
+        if (l.dotsX >= 0) {
+            cairo_move_to(cr, origin.x + l.x + l.dotsX, origin.y + l.baseline);
+            pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(impl.dots, 0));
         }
     }
     cairo_restore(cr);
@@ -428,6 +451,10 @@ void TextLayout::DrawOutline(Graphics& g, PointF origin, const Pen& pen) {
     for (const Impl::Line& l : impl.shown) {
         cairo_move_to(cr, origin.x + l.x, origin.y + l.baseline);
         pango_cairo_layout_line_path(cr, l.line);
+        if (l.dotsX >= 0) {
+            cairo_move_to(cr, origin.x + l.x + l.dotsX, origin.y + l.baseline);
+            pango_cairo_layout_line_path(cr, pango_layout_get_line_readonly(impl.dots, 0));
+        }
     }
     g.SetSource(Brush::Solid(pen.color));
     cairo_set_line_width(cr, pen.width);

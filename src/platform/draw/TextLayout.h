@@ -1,8 +1,9 @@
 #pragma once
 // One text laid out with Pango at 96 dpi in a layout box: drawn, measured
 // and hit-tested. A control keeps one and sets its text, font, format and
-// box whenever they may have changed; the layout is redone only when one of
-// them really changed, so drawing the same text again costs no layout.
+// box whenever they may have changed; the layout is redone only when the
+// text, font, format or width really changed (a new height only picks the
+// lines shown), so drawing the same text again costs no layout.
 //
 // Positions are relative to the top-left corner of the box; the text lies
 // in it by the format's horizontal and vertical alignment. Character
@@ -85,7 +86,8 @@ class TextLayout {
     TextFormat format_;
     float width_ = 0;
     float height_ = 0;
-    bool dirty_ = true;
+    bool dirty_ = true;       // lay out again
+    bool remeasure_ = false;  // only the shown lines change
     int layouts_ = 0;
     std::unique_ptr<Impl> impl_;
 };

@@ -27,6 +27,8 @@ struct NativeWindow {
     Rect rect;
     bool shaped = false;
     CursorKind cursor = CursorKind::Arrow;
+    bool popup = false;
+    std::uint64_t shownOrder = 0;
 };
 
 const char* CursorName(CursorKind kind) {
@@ -79,7 +81,12 @@ struct GtkBackend::Impl {
     std::atomic<bool> woken{false};
     GtkIMContext* im = nullptr;
     WindowId imWindow = 0;
+    // The pointer grab: the capture window's, else the latest shown
+    // pop-up's (with our own windows still getting their events).
+    WindowId capture = 0;
     WindowId grabbed = 0;
+    bool grabbedForPopup = false;
+    std::uint64_t showCounter = 0;
     bool focusCheckPending = false;
     bool appActive = false;
 
@@ -97,6 +104,48 @@ struct GtkBackend::Impl {
         return false;
     }
 };
+
+namespace {
+
+// Grabs the pointer for the capture window, else for the latest shown
+// pop-up, else for nobody.
+void UpdateGrab(GtkBackend::Impl* impl) {
+    WindowId want = impl->capture;
+    const bool forPopup = want == 0;
+    if (forPopup) {
+        std::uint64_t latest = 0;
+        for (const auto& [id, w] : impl->windows) {
+            if (w->popup && gtk_widget_get_visible(w->widget) && w->shownOrder > latest) {
+                want = id;
+                latest = w->shownOrder;
+            }
+        }
+    }
+    if (want == impl->grabbed && forPopup == impl->grabbedForPopup) {
+        return;
+    }
+    GdkDisplay* display = gdk_display_get_default();
+    GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+    if (!seat) {
+        return;
+    }
+    if (impl->grabbed) {
+        gdk_seat_ungrab(seat);
+        impl->grabbed = 0;
+    }
+    const auto it = impl->windows.find(want);
+    if (it == impl->windows.end()) {
+        return;
+    }
+    GdkWindow* gdk = gtk_widget_get_window(it->second->widget);
+    if (gdk && gdk_seat_grab(seat, gdk, GDK_SEAT_CAPABILITY_ALL_POINTING, forPopup ? TRUE : FALSE,
+                             nullptr, nullptr, nullptr, nullptr) == GDK_GRAB_SUCCESS) {
+        impl->grabbed = want;
+        impl->grabbedForPopup = forPopup;
+    }
+}
+
+}  // namespace
 
 std::uint32_t VirtualKeyFromGdk(unsigned keyval) {
     if (keyval >= GDK_KEY_a && keyval <= GDK_KEY_z) {
@@ -197,8 +246,25 @@ gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
     return TRUE;
 }
 
+// Whether a press or release reached a pop-up only through its grab: the
+// pointer is outside it, and outside every window of ours (those get their
+// own events under the grab).
+bool OutsideThroughGrab(const NativeWindow* w, const GdkEventButton* event) {
+    return w->owner->grabbedForPopup && w->owner->grabbed == w->id &&
+           !w->rect.Contains({static_cast<int>(event->x_root), static_cast<int>(event->y_root)});
+}
+
 gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data) {
     auto* w = static_cast<NativeWindow*>(data);
+    if (OutsideThroughGrab(w, event)) {
+        if (event->type == GDK_BUTTON_PRESS) {
+            InputEvent e;
+            e.kind = InputKind::PressOutside;
+            e.window = w->id;
+            w->owner->Emit(e);
+        }
+        return TRUE;
+    }
     // Double and triple presses are told apart by the loop itself.
     if (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE) {
         return TRUE;
@@ -413,6 +479,7 @@ void GtkBackend::CreateWindow(WindowId id, const WindowState& state) {
     auto* w = new NativeWindow;
     w->owner = impl_.get();
     w->id = id;
+    w->popup = state.desc.kind == WindowKind::Popup;
     const bool popup = state.desc.kind != WindowKind::TopLevel;
     w->widget = gtk_window_new(popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(w->widget);
@@ -456,9 +523,16 @@ void GtkBackend::DestroyWindow(WindowId id) {
     }
     NativeWindow* w = it->second;
     impl_->windows.erase(it);
-    if (impl_->grabbed == id) {
-        SetCapture(0);
+    if (impl_->capture == id) {
+        impl_->capture = 0;
     }
+    if (impl_->grabbed == id) {
+        if (GdkDisplay* display = gdk_display_get_default()) {
+            gdk_seat_ungrab(gdk_display_get_default_seat(display));
+        }
+        impl_->grabbed = 0;
+    }
+    UpdateGrab(impl_.get());
     if (impl_->imWindow == id) {
         StopTextInput(id);
     }
@@ -489,9 +563,16 @@ void GtkBackend::UpdateWindow(WindowId id, const WindowState& state) {
     gtk_window_set_title(window, ToUtf8(state.desc.title).c_str());
     gtk_window_set_keep_above(window, state.desc.topmost ? TRUE : FALSE);
     if (state.visible && !gtk_widget_get_visible(w->widget)) {
+        w->shownOrder = ++impl_->showCounter;
         gtk_widget_show(w->widget);
+        if (w->popup) {
+            UpdateGrab(impl_.get());
+        }
     } else if (!state.visible && gtk_widget_get_visible(w->widget)) {
         gtk_widget_hide(w->widget);
+        if (w->popup) {
+            UpdateGrab(impl_.get());
+        }
     }
     if (GdkWindow* gdk = gtk_widget_get_window(w->widget); gdk && state.cursor != w->cursor) {
         GdkCursor* cursor =
@@ -617,24 +698,8 @@ void GtkBackend::UpdateShape(void* window, std::span<const Rect> region) {
 }
 
 void GtkBackend::SetCapture(WindowId id) {
-    GdkDisplay* display = gdk_display_get_default();
-    GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
-    if (!seat) {
-        return;
-    }
-    if (impl_->grabbed) {
-        gdk_seat_ungrab(seat);
-        impl_->grabbed = 0;
-    }
-    const auto it = impl_->windows.find(id);
-    if (it == impl_->windows.end()) {
-        return;
-    }
-    GdkWindow* gdk = gtk_widget_get_window(it->second->widget);
-    if (gdk && gdk_seat_grab(seat, gdk, GDK_SEAT_CAPABILITY_ALL_POINTING, FALSE, nullptr, nullptr,
-                             nullptr, nullptr) == GDK_GRAB_SUCCESS) {
-        impl_->grabbed = id;
-    }
+    impl_->capture = impl_->windows.count(id) ? id : 0;
+    UpdateGrab(impl_.get());
 }
 
 void GtkBackend::StartTextInput(WindowId id, const Rect& candidate) {
@@ -671,12 +736,22 @@ std::wstring GtkBackend::ClipboardText() {
     return out;
 }
 
-Size GtkBackend::ScreenSize() {
+namespace {
+
+// The primary monitor, else the first; null without a display.
+GdkMonitor* PrimaryMonitor() {
     GdkDisplay* display = gdk_display_get_default();
     GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
     if (!monitor && display) {
         monitor = gdk_display_get_monitor(display, 0);
     }
+    return monitor;
+}
+
+}  // namespace
+
+Size GtkBackend::ScreenSize() {
+    GdkMonitor* monitor = PrimaryMonitor();
     if (!monitor) {
         return {};
     }
@@ -685,22 +760,13 @@ Size GtkBackend::ScreenSize() {
     return {geometry.width, geometry.height};
 }
 
+// The desktop's logical resolution (its font DPI setting), as windows are
+// laid out by: the monitor's physical size is often missing or wrong (a
+// television reports its own), and would scale the skins oddly.
 int GtkBackend::HorizontalDpi() {
-    GdkDisplay* display = gdk_display_get_default();
-    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
-    if (!monitor && display) {
-        monitor = gdk_display_get_monitor(display, 0);
-    }
-    if (!monitor) {
-        return 96;
-    }
-    GdkRectangle geometry;
-    gdk_monitor_get_geometry(monitor, &geometry);
-    const int mm = gdk_monitor_get_width_mm(monitor);
-    if (mm <= 0 || geometry.width <= 0) {
-        return 96;
-    }
-    return static_cast<int>(geometry.width * 25.4 / mm + 0.5);
+    GdkScreen* screen = gdk_screen_get_default();
+    const double dpi = screen ? gdk_screen_get_resolution(screen) : -1;
+    return dpi > 0 ? static_cast<int>(dpi + 0.5) : 96;
 }
 
 Frame GtkBackend::CaptureScreen(const Rect& area) const {
@@ -738,11 +804,7 @@ bool GtkBackend::Shaped(WindowId id) const {
 }
 
 Rect GtkBackend::WorkArea() {
-    GdkDisplay* display = gdk_display_get_default();
-    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
-    if (!monitor && display) {
-        monitor = gdk_display_get_monitor(display, 0);
-    }
+    GdkMonitor* monitor = PrimaryMonitor();
     if (!monitor) {
         return {};
     }

@@ -159,6 +159,12 @@ void HeadlessBackend::MouseAt(InputKind kind, Point screen, MouseButton button, 
     if (kind == InputKind::MouseMove) {
         hovered_ = window;
     }
+    if (kind == InputKind::ButtonDown && !window) {
+        InputEvent outside;
+        outside.kind = InputKind::PressOutside;
+        Inject(outside);
+        return;
+    }
     if (!window || !Exists(window)) {
         return;
     }

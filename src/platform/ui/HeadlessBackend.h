@@ -60,7 +60,8 @@ class HeadlessBackend final : public UiBackend {
     // The topmost visible window at a screen point (0 when none); later
     // shown windows lie above earlier ones, topmost ones above all others.
     WindowId WindowAt(Point screen) const;
-    // Press and release at a screen point, on whatever window lies there.
+    // Press and release at a screen point, on whatever window lies there;
+    // a press where none lies is reported as InputKind::PressOutside.
     void Click(Point screen, MouseButton button = MouseButton::Left);
     void Press(Point screen, MouseButton button = MouseButton::Left);
     void Release(Point screen, MouseButton button = MouseButton::Left);

@@ -55,7 +55,7 @@ class UiBackend {
     // The part of the screen not taken by panels and docks, in screen
     // coordinates; the whole screen when the desktop reports none.
     virtual Rect WorkArea() = 0;
-    // Horizontal dots per inch; 96 when the display reports none.
+    // The desktop's logical dots per inch; 96 when the display reports none.
     virtual int HorizontalDpi() = 0;
 };
 

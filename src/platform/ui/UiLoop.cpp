@@ -312,7 +312,8 @@ std::uint64_t UiLoop::PaintDue(const Window& w) const {
 
 bool UiLoop::DeliverDuePaints(bool queueEmpty) {
     const std::uint64_t now = clock_.NowMs();
-    std::vector<WindowId> due;
+    std::vector<WindowId>& due = duePaints_;
+    due.clear();
     for (const auto& [id, w] : windows_) {
         // A queue that never empties must not starve painting: a request
         // held for a frame goes ahead of it.
@@ -849,6 +850,9 @@ void UiLoop::DispatchInput(const InputEvent& event) {
             }
             return;
         case InputKind::AppFocusIn:
+            return;
+        case InputKind::PressOutside:
+            DismissPopups();
             return;
         case InputKind::AppFocusOut:
             DismissPopups();

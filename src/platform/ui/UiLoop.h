@@ -247,7 +247,8 @@ class UiLoop {
     std::uint32_t buttons_ = 0;
     std::uint32_t modifiers_ = 0;
     Drag drag_;
-    std::vector<Rect> clipped_;  // present regions, reused
+    std::vector<Rect> clipped_;        // present regions, reused
+    std::vector<WindowId> duePaints_;  // reused
     std::uint64_t showCounter_ = 0;
     std::wstring composition_;
     bool composing_ = false;

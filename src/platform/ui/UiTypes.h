@@ -91,6 +91,9 @@ enum class InputKind {
     AppFocusOut,   // another application became active
     CloseRequest,  // the window manager asks the window to close
     Moved,         // the window manager moved the window
+    // A press outside every window of the program while a pop-up is shown
+    // (the pop-up holds the pointer so that it sees such presses).
+    PressOutside,
 };
 
 // What a backend reports. Positions are in the window's own coordinates;

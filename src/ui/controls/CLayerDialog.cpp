@@ -219,6 +219,12 @@ void CLayerDialog::ForgetElement(CLayerWnd* element) {
     }
 }
 
+void CLayerDialog::ClearSlotsIn(CLayerWnd* subtree) {
+    if (hovered_ && subtree->Contains(hovered_)) {
+        hovered_ = nullptr;
+    }
+}
+
 void CLayerDialog::EndEvent() {
     if (--eventDepth_ > 0) {
         return;

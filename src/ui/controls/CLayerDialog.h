@@ -79,6 +79,9 @@ class CLayerDialog : public CLayerWnd {
     // Clears every slot and timer that names element or a descendant.
     void ForgetTree(CLayerWnd* element);
     virtual void ForgetElement(CLayerWnd* element);
+    // Clears the hover, focus and capture slots that lie in subtree (it was
+    // hidden); its tooltips and timers stay.
+    virtual void ClearSlotsIn(CLayerWnd* subtree);
     // Event scope: deletes asked for inside it happen when it closes.
     void BeginEvent() { ++eventDepth_; }
     void EndEvent();

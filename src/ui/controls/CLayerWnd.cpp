@@ -252,7 +252,7 @@ void CLayerWnd::SetVisible(bool visible) {
     }
     if (!visible) {
         if (CLayerDialog* host = Host(); host && host != this) {
-            host->ForgetTree(this);
+            host->ClearSlotsIn(this);
         }
     }
     visible_ = visible;

@@ -371,7 +371,10 @@ void CxSkinCtrl::Draw(platform::Graphics& g, const Rect* /*clip*/) {
         return;
     }
     g.Save();
-    g.SetInterpolation(platform::Interpolation::HighQuality);
+    // Bilinear per paint: the drawing layer's high-quality filter costs
+    // milliseconds per scaled picture, too much for a frame. The composed
+    // background, drawn once, uses it.
+    g.SetInterpolation(platform::Interpolation::Bilinear);
     g.SetSmoothing(antiAlias_ ? platform::Smoothing::AntiAlias : platform::Smoothing::None);
     if (IsTransformed()) {
         const auto ox = static_cast<float>(originX_ * width_);

@@ -159,6 +159,19 @@ void CxSkinDialog::ForgetElement(CLayerWnd* element) {
     CLayerDialog::ForgetElement(element);
 }
 
+void CxSkinDialog::ClearSlotsIn(CLayerWnd* subtree) {
+    if (focus_ && subtree->Contains(focus_)) {
+        SetFocusElement(nullptr);
+    }
+    if (capture_ && subtree->Contains(capture_)) {
+        capture_ = nullptr;
+        if (window_ && loop_.Capture() == window_) {
+            loop_.ReleaseCapture();
+        }
+    }
+    CLayerDialog::ClearSlotsIn(subtree);
+}
+
 // ---- window ----
 
 void CxSkinDialog::SetWindowCursor(platform::CursorKind cursor) {
@@ -298,6 +311,10 @@ std::intptr_t CxSkinDialog::Handle(const platform::Message& m) {
                 OnDeactivate();
             }
             return 0;
+        case msg::kCancelMode:
+            // A pop-up dismissed by a press elsewhere or the program losing the focus.
+            OnDeactivate();
+            return 0;
         case msg::kSysCommand:
             if (m.wParam == msg::kScClose) {
                 EndDialog(kIdCancel);
@@ -335,21 +352,24 @@ void CxSkinDialog::OnLButtonDown(std::uint32_t flags, int x, int y) {
 }
 
 void CxSkinDialog::OnLButtonUp(std::uint32_t flags, int x, int y) {
-    if (CLayerWnd* captured = capture_) {
-        const Point local = ToElement(captured, {x, y});
-        captured->LButtonUp(flags, local.x, local.y);
-        // The callback may have destroyed it (its slot is then clear).
-        if (capture_ == captured && OutsideElement(captured, {x, y})) {
-            captured->MouseLeave();
-        }
-    } else {
-        LButtonUp(flags, x, y);
-    }
+    // The mouse is released before anyone hears of the release: a click
+    // that opens a modal dialog must not leave this window holding it.
+    CLayerWnd* captured = capture_;
     capture_ = nullptr;
     if (window_ && loop_.Capture() == window_) {
         loop_.ReleaseCapture();
     }
     mouseDown_ = false;
+    if (captured) {
+        const Point local = ToElement(captured, {x, y});
+        captured->LButtonUp(flags, local.x, local.y);
+        // The callback may have destroyed it: then it is no longer in the tree.
+        if (IsLiveElement(captured) && OutsideElement(captured, {x, y})) {
+            captured->MouseLeave();
+        }
+    } else {
+        LButtonUp(flags, x, y);
+    }
 }
 
 void CxSkinDialog::OnMouseMove(std::uint32_t flags, int x, int y) {

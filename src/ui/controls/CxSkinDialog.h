@@ -76,6 +76,7 @@ class CxSkinDialog : public CLayerDialog,
     void SetCaptureElement(CLayerWnd* element) override { capture_ = element; }
     CLayerWnd* GetCaptureElement() const override { return capture_; }
     void ForgetElement(CLayerWnd* element) override;
+    void ClearSlotsIn(CLayerWnd* subtree) override;
 
     // ---- the window ----
     platform::UiLoop* Loop() const override { return &loop_; }

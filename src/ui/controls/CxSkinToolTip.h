@@ -35,6 +35,8 @@ class CxSkinToolTip : public platform::WindowHandler {
 
     bool Showing() const;
     const std::wstring& ShownText() const { return shownText_; }
+    // What the tip window shows (for screenshots).
+    const platform::Surface& Picture() const { return surface_; }
     platform::WindowId Window() const { return window_; }
     std::intptr_t OnMessage(const platform::Message& message) override;
 

@@ -138,7 +138,7 @@ std::uint32_t GlowColour(std::uint32_t argb) {
     const std::uint32_t r = lighten((argb >> 16) & 0xFF);
     const std::uint32_t gg = lighten((argb >> 8) & 0xFF);
     const std::uint32_t b = lighten(argb & 0xFF);
-    return 0x50000000u | (r << 16) | (gg << 8) | b;
+    return 0x40000000u | (r << 16) | (gg << 8) | b;
 }
 
 void DrawGlowingText(platform::Graphics& g, platform::TextLayout& layout, platform::PointF origin,
@@ -146,8 +146,8 @@ void DrawGlowingText(platform::Graphics& g, platform::TextLayout& layout, platfo
     // A wide faint pen under a narrower stronger one makes the halo soft.
     constexpr float kRadius = 4;
     const std::uint32_t halo = GlowColour(argb);
-    const platform::Pen outer{WithOpacity(halo, opacity * 0.5f), 2 * kRadius};
-    const platform::Pen inner{WithOpacity(halo, opacity), kRadius};
+    const platform::Pen outer{WithOpacity(halo, opacity * 0.35f), 2 * kRadius};
+    const platform::Pen inner{WithOpacity(halo, opacity * 0.7f), kRadius};
     for (float dx : {-1.0f, 1.0f}) {
         layout.DrawOutline(g, {origin.x + dx, origin.y}, outer);
         layout.DrawOutline(g, {origin.x + dx, origin.y}, inner);

@@ -5,10 +5,12 @@
 
 #include "ControlsFixture.h"
 #include "karaoke/context/CxSkinControlsException.h"
+#include "platform/draw/Graphics.h"
 #include "ui/controls/CxSkinImageCache.h"
 #include "ui/controls/CxSkinShape.h"
 #include "ui/controls/CxSkinStatic2.h"
 #include "ui/controls/CxSkinToolTip.h"
+#include "ui/controls/SkinDrawing.h"
 
 namespace controls_test {
 namespace {
@@ -164,6 +166,33 @@ TEST_F(Statics, ATooltipAppearsAfterItsDelayAndGoesOnAPress) {
     Release(20, 20);
     CLayerWnd::DestroyElement(b);
     EXPECT_EQ(tip->FindTool(b), nullptr) << "unregistered with the control";
+}
+
+}  // namespace
+}  // namespace controls_test
+
+namespace controls_test {
+namespace {
+
+// Pictures or targets too small for two 15-pixel ends are stretched whole:
+// a middle of negative width would mirror the picture.
+TEST(ThreePart, SmallPicturesAndTargetsAreStretchedWholeNeverMirrored) {
+    const struct {
+        int pictureWidth, targetWidth;
+    } cases[] = {{20, 100}, {100, 24}, {30, 30}, {60, 200}};
+    for (const auto& c : cases) {
+        const std::wstring path = MakePicture(L"split" + std::to_wstring(c.pictureWidth) + L".png",
+                                              c.pictureWidth, 10, 0xFFFF0000, 0xFF0000FF);
+        const auto picture = CxSkinImageCache::Instance().Load(path);
+        ASSERT_NE(picture, nullptr);
+        platform::Surface target(c.targetWidth, 10);
+        platform::Graphics g(target);
+        skin_draw::DrawThreePart(g, picture->Frame(0),
+                                 {0, 0, static_cast<float>(c.targetWidth), 10}, false, 1.0f);
+        EXPECT_EQ(target.Pixel(1, 5), 0xFFFF0000u) << c.pictureWidth << " into " << c.targetWidth;
+        EXPECT_EQ(target.Pixel(c.targetWidth - 2, 5), 0xFF0000FFu)
+            << c.pictureWidth << " into " << c.targetWidth;
+    }
 }
 
 }  // namespace
