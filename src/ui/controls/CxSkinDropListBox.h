@@ -12,7 +12,10 @@ class CxSkinDropListBox : public CxSkinCtrl {
   public:
     static constexpr int kRowHeight = 24;
 
-    CxSkinDropListBox() { textAlignment_ = 0; }
+    CxSkinDropListBox() {
+        textAlignment_ = 0;
+        fontSize_ = 14;
+    }
 
     // Called with the row a click chose.
     std::function<void(int)> onChoose;

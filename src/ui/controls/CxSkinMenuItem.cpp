@@ -11,6 +11,7 @@
 CxSkinMenuItem::CxSkinMenuItem(CxSkinMenu* menu) : menu_(menu) {
     foreground_ = 0xFFE8E8E8;
     textAlignment_ = 0;
+    fontSize_ = 14;
 }
 
 void CxSkinMenuItem::SetItemHeight(int height) {
