@@ -7,6 +7,7 @@
 //
 //   vokari-ui-gallery                     opens the window
 //   vokari-ui-gallery --screenshot FILE   renders it headless to a PNG
+//   --page controls | input               the second page (GalleryControlsPage)
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <random>
 #include <string>
 
+#include "GalleryControlsPage.h"
 #include "GalleryPictures.h"
 #include "platform/clock/Clock.h"
 #include "platform/draw/Graphics.h"
@@ -296,18 +298,24 @@ int Screenshot(const std::string& file, const GalleryPictures& pictures) {
 
 int main(int argc, char** argv) {
     std::string screenshot;
+    std::string page;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
             screenshot = argv[++i];
+        } else if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) {
+            page = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: vokari-ui-gallery [--screenshot FILE]\n");
+            std::fprintf(stderr,
+                         "usage: vokari-ui-gallery [--page controls|input] [--screenshot FILE]\n");
             return 2;
         }
     }
     const std::filesystem::path folder = PictureFolder();
     const GalleryPictures pictures = MakeGalleryPictures(folder);
     int code = 0;
-    if (!screenshot.empty()) {
+    if (IsControlsPage(page)) {
+        code = RunControlsPage(page, screenshot, pictures);
+    } else if (!screenshot.empty()) {
         code = Screenshot(screenshot, pictures);
     } else {
         auto backend = platform::OpenUiBackend();

@@ -369,6 +369,13 @@ WindowId UiLoop::KeyboardPopup() const {
     return best;
 }
 
+void UiLoop::SetTakesKeyboard(WindowId window, bool takes) {
+    if (Window* w = Find(window)) {
+        w->state.desc.takesKeyboard = takes;
+        UpdateBackend(window);
+    }
+}
+
 void UiLoop::DismissPopups(WindowId keep) {
     // keep and the pop-ups it hangs from stay (a press in a sub-menu keeps
     // its parent menu open).

@@ -99,6 +99,8 @@ class UiLoop {
     // The shown pop-up that keyboard input goes to (the latest shown one
     // with takesKeyboard), 0 when keys go to the active window.
     WindowId KeyboardPopup() const;
+    // Whether a pop-up takes keyboard input while shown (WindowDesc::takesKeyboard).
+    void SetTakesKeyboard(WindowId window, bool takes);
     // Dismisses every shown pop-up and tool tip except keep and the pop-ups
     // keep belongs to (its owner chain): each gets msg::kCancelMode and is
     // then hidden. The loop calls it on presses and on losing the focus.
@@ -112,6 +114,8 @@ class UiLoop {
     void BeginDrag(WindowId window);
     bool Dragging() const { return drag_.window != 0; }
     Point CursorScreenPosition() const { return pointer_; }
+    // Modifier keys (kModShift, kModControl, kModAlt) held at the event being handled.
+    std::uint32_t Modifiers() const { return modifiers_; }
 
     // ---- text input, clipboard, screen ----
     void StartTextInput(WindowId window, const Rect& candidate);
