@@ -18,17 +18,8 @@
 
 namespace {
 
-// A dialog handing characters to its focused text box, as every host does.
-class Host : public CxSkinDialog {
-  public:
-    using CxSkinDialog::CxSkinDialog;
-
-  protected:
-    bool OnWindowMessage(const platform::Message& message, std::intptr_t& result) override {
-        result = 0;
-        return CxSkinTextBox::OfferMessage(GetFocusElement(), message);
-    }
-};
+// The skinned dialog hands characters to its focused text box itself.
+using Host = CxSkinDialog;
 
 class Window {
   public:

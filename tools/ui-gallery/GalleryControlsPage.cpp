@@ -146,12 +146,6 @@ class ControlsPage : public CxSkinDialog,
     }
     platform::Point TabHoverSpot() const { return {30 + 80 * 2 + 40, 252}; }
 
-  protected:
-    bool OnWindowMessage(const platform::Message& message, std::intptr_t& result) override {
-        result = 0;
-        return CxSkinTextBox::OfferMessage(GetFocusElement(), message);
-    }
-
   private:
     void PostKey(std::uint32_t key) {
         Loop()->Send(menu_->Window(), platform::msg::kKeyDown, key, 1);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "ui/controls/CxSkinTextBox.h"
 #include "ui/controls/IxSkinDialogHandler.h"
 #include "ui/controls/LayerGeometry.h"
 
@@ -254,6 +255,10 @@ std::intptr_t CxSkinDialog::OnMessage(const platform::Message& message) {
     std::intptr_t result = 0;
     if (OnWindowMessage(message, result)) {
         return result;
+    }
+    // Characters and input-method messages go to a focused text box first.
+    if (CxSkinTextBox::OfferMessage(focus_, message)) {
+        return 0;
     }
     return Handle(message);
 }

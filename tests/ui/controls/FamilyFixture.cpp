@@ -74,11 +74,6 @@ void Log::OnComboEditChanged(const std::wstring& name) {
     lines.push_back(L"comboedit:" + name);
 }
 
-bool Host::OnWindowMessage(const platform::Message& message, std::intptr_t& result) {
-    result = 0;
-    return CxSkinTextBox::OfferMessage(GetFocusElement(), message);
-}
-
 FamilyFixture::FamilyFixture() {
     dialog_ = std::make_unique<Host>(loop_);
     dialog_->SetDialogSize(kWidth, kHeight);

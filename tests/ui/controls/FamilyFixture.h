@@ -55,15 +55,9 @@ class Log : public IxSkinSliderListener,
     int vetoAbove = 1 << 30;
 };
 
-// A dialog that hands keys, characters and input-method messages to its
-// focused text box first, as every skinned host of the program does.
-class Host : public CxSkinDialog {
-  public:
-    using CxSkinDialog::CxSkinDialog;
-
-  protected:
-    bool OnWindowMessage(const platform::Message& message, std::intptr_t& result) override;
-};
+// The skinned dialog itself hands characters and input-method messages to
+// its focused text box: the tests use it as the program does.
+using Host = CxSkinDialog;
 
 class FamilyFixture : public ::testing::Test {
   protected:
