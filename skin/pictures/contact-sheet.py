@@ -90,6 +90,46 @@ def flow(folder, paths, top, max_height=200, title=None):
     return parts, y + row_height + 40
 
 
+def panel_preview(folder, top):
+    """The bottom of the 1024-pixel karaoke window with its controls in place,
+    to judge the pictures together (the window decides the real positions)."""
+    parts = [text(20, top + 24, "Control panel preview, 1024 layout (hover on the key-up "
+                  "button, effect switched on, microphone disabled)", 18, weight="bold")]
+    y0 = top + 40
+    frame = os.path.join(folder, "Skin/frame.png")
+    parts.append(f'<svg x="20" y="{y0}" width="1024" height="150" viewBox="0 530 1024 150">'
+                 + image(frame, 0, 0, 1024, 680) + "</svg>")
+    panel = y0 + 150 - 90
+
+    def put(name, x, caption=None):
+        path = os.path.join(folder, f"Skin/{name}.png")
+        w, h = png_size(path)
+        cy = panel + 38
+        parts.append(image(path, 20 + x, cy - h / 2, w, h))
+        if caption:
+            parts.append(text(20 + x + w / 2, panel + 84, caption, 14, "middle", "#FFFFFF"))
+
+    put("play", 24, "Play")
+    put("stop", 100, "Stop")
+    parts.append(text(20 + 175, panel + 43, "01:23", 17, colour="#FFFFFF"))
+    bar_x = 20 + 225
+    for name, width in (("progressbar_bg", 360), ("progressbar", 150)):
+        parts.append(f'<svg x="{bar_x}" y="{panel + 31}" width="{width}" height="14" '
+                     f'viewBox="0 0 {width} 14" preserveAspectRatio="none">'
+                     + image(os.path.join(folder, f"Skin/{name}.png"), 0, 0, 480, 14) + "</svg>")
+    parts.append(image(os.path.join(folder, "Skin/progressbar_thumb.png"), bar_x + 138,
+                       panel + 26, 24, 24))
+    parts.append(text(bar_x + 372, panel + 43, "03:45", 17, colour="#FFFFFF"))
+    put("pitch_down", 660)
+    parts.append(text(20 + 730, panel + 48, "+2", 26, "middle", "#FFFFFF"))
+    put("pitch_up_over", 752)
+    parts.append(text(20 + 730, panel + 84, "Key", 14, "middle", "#FFFFFF"))
+    put("soundeffect_on", 820)
+    put("music", 890)
+    put("mic_disabled", 950)
+    return parts, y0 + 170
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--folder", required=True, help="program folder with the pictures")
@@ -97,6 +137,8 @@ def main():
     args = parser.parse_args()
     folder = args.folder
     parts, y = button_table(folder, 10)
+    more, y = panel_preview(folder, y)
+    parts += more
     small = ["Skin/progressbar_bg.png", "Skin/progressbar.png", "Skin/progressbar_thumb.png",
              "Skin/progressbar_thumb2.png", "Skin/Recording.png", "Skin/Volume.png",
              "Skin/Arrow.png", "Skin/PUWav.png", "Skin/PDWav.png", "Skin/VWav.png",

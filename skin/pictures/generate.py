@@ -177,7 +177,7 @@ def total_score_svg(width, height):
     body = (f'<defs>{gradient("t", "#2B2754", "#17142F")}</defs>'
             f'<rect x="1" y="1" width="{width - 2}" height="{height - 2}" rx="16" fill="url(#t)" '
             f'stroke="{ACCENT}" stroke-opacity="0.6" stroke-width="2"/>'
-            f'<rect x="24" y="{height - 24}" width="{width - 48}" height="3" rx="1.5" '
+            f'<rect x="24" y="10" width="{width - 48}" height="3" rx="1.5" '
             f'fill="{ACCENT}" fill-opacity="0.7"/>')
     return svg(width, height, body)
 
@@ -191,7 +191,7 @@ def score_layer_svg(width, height):
     return svg(width, height, body)
 
 
-def digit_svg(text, width, height, baseline, size=108):
+def digit_svg(text, width, height, baseline, size=100):
     body = (f'<defs>{gradient("d", "#FFE7A3", ACCENT_DEEP)}</defs>'
             f'<text x="{width / 2}" y="{baseline}" text-anchor="middle" font-family="{FONT}" '
             f'font-weight="bold" font-size="{size}" fill="url(#d)" stroke="{INK_ON_ACCENT}" '
@@ -275,8 +275,8 @@ def karaoke_pictures():
     for folder, (width, height, panel_w, panel_h) in LAYOUTS.items():
         out[f"Skin/{folder}frame.png"] = frame_svg(width, height)
         out[f"Skin/{folder}img28-1.png"] = result_background_svg(panel_w, panel_h)
-    out["Skin/TotalScoreBg.png"] = total_score_svg(380, 250)
-    out["Skin/1550/TotalScoreBg.png"] = total_score_svg(470, 280)
+    out["Skin/TotalScoreBg.png"] = total_score_svg(390, 280)
+    out["Skin/1550/TotalScoreBg.png"] = total_score_svg(480, 280)
     out["Skin/ScoreLayer2X.png"] = score_layer_svg(380, 120)
     out["Skin/1550/ScoreLayer2X.png"] = score_layer_svg(570, 180)
     out["Skin/RadarBg.png"] = svg(380, 300, (
