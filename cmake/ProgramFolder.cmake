@@ -8,6 +8,28 @@ add_custom_target(program_folder ALL
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/skin/Player_Setting.ini ${VOKARI_BIN_DIR}/Player_Setting.ini
   COMMENT "Laying out the program folder")
 
+# The skin's pictures are drawn from the SVG sources of skin/pictures into
+# the program folder (rsvg-convert, and ffmpeg for the animation).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+file(GLOB skin_picture_sources CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/skin/pictures/*.py ${PROJECT_SOURCE_DIR}/skin/pictures/icons/*.svg)
+set(skin_pictures_stamp ${CMAKE_BINARY_DIR}/skin-pictures.stamp)
+add_custom_command(OUTPUT ${skin_pictures_stamp}
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/skin/pictures/generate.py --out ${VOKARI_BIN_DIR}
+  COMMAND ${CMAKE_COMMAND} -E touch ${skin_pictures_stamp}
+  DEPENDS ${skin_picture_sources}
+  COMMENT "Drawing the skin's pictures")
+add_custom_target(skin_pictures ALL DEPENDS ${skin_pictures_stamp})
+add_dependencies(program_folder skin_pictures)
+
+if(VOKARI_TESTS)
+  add_test(NAME SkinInventoryTest
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/skin/check-inventory.py
+      --inventory ${PROJECT_SOURCE_DIR}/skin/inventory.txt --folder ${VOKARI_BIN_DIR})
+  set_tests_properties(SkinInventoryTest PROPERTIES LABELS unit)
+endif()
+
 include(GNUInstallDirs)
 set(VOKARI_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/vokari)
 install(DIRECTORY ${VOKARI_BIN_DIR}/ DESTINATION ${VOKARI_INSTALL_DIR} USE_SOURCE_PERMISSIONS)
