@@ -137,6 +137,10 @@ bool IsPlainSongId(std::wstring_view id) {
     return true;
 }
 
+bool IsLocalSongId(std::wstring_view id) {
+    return id.starts_with(kLocalSongIdPrefix);
+}
+
 bool ReadSong(const Json::Value& entry, CSongItem& song) {
     if (!entry.isObject()) {
         return false;
@@ -168,7 +172,7 @@ bool ParseSongList(std::string_view text, RawSongList& out) {
         if (!ReadSong((*a)[i], song)) {
             return false;
         }
-        if (!IsPlainSongId(song.songId)) {
+        if (!IsPlainSongId(song.songId) || IsLocalSongId(song.songId)) {
             ++list.rejected;
             continue;
         }
