@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "karaoke/context/HlfContainer.h"
+#include "content/HlfContainer.h"
 
 namespace fs = std::filesystem;
 

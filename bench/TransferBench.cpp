@@ -13,9 +13,9 @@
 #include <string>
 
 #include "catalogue/DownloadMTR.h"
-#include "platform/net/ChildProcess.h"
 #include "platform/net/Connectivity.h"
 #include "platform/net/Socket.h"
+#include "platform/process/ChildProcess.h"
 #include "platform/text/Utf.h"
 
 namespace fs = std::filesystem;

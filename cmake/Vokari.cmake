@@ -2,8 +2,10 @@
 #
 # vokari_library(<name> [OBJECT] [FP_STRICT] [DEPENDS <targets>...])
 #   Builds every .cpp in the calling folder (not its sub-folders) into the
-#   target vk_<name>. Without sources the target is an INTERFACE library so
-#   that dependants link before the folder has code. OBJECT makes an object
+#   target vk_<name>; the folder's headers are listed too, so that the target
+#   owns them (scripts/check-deps.py reads who owns what). Without sources the
+#   target is an INTERFACE library so that dependants link before the folder
+#   has code. OBJECT makes an object
 #   library (its symbols go into every program that links it, which keeps
 #   exported functions in the program's dynamic symbol table). FP_STRICT
 #   turns off floating-point contraction: results must not depend on whether
@@ -11,12 +13,13 @@
 function(vokari_library name)
   cmake_parse_arguments(ARG "OBJECT;FP_STRICT" "" "DEPENDS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   set(target vk_${name})
   if(sources)
     if(ARG_OBJECT)
-      add_library(${target} OBJECT ${sources})
+      add_library(${target} OBJECT ${sources} ${headers})
     else()
-      add_library(${target} STATIC ${sources})
+      add_library(${target} STATIC ${sources} ${headers})
     endif()
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
@@ -24,7 +27,7 @@ function(vokari_library name)
       target_compile_options(${target} PRIVATE -ffp-contract=off)
     endif()
   else()
-    add_library(${target} INTERFACE)
+    add_library(${target} INTERFACE ${headers})
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} INTERFACE ${ARG_DEPENDS})
   endif()
@@ -35,10 +38,12 @@ endfunction()
 #   IntegrationTest.cpp go into test_<name>_integration (label integration:
 #   real loopback servers), files ending in GuiTest.cpp into test_<name>_gui
 #   (label gui), every other *Test.cpp into test_<name> (label unit). Any
-#   other .cpp in the folder is a shared fixture linked into all three.
+#   other .cpp in the folder is a shared fixture linked into all three, and
+#   the folder's headers belong to all three.
 function(vokari_tests name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.inc)
   set(unit "")
   set(integration "")
   set(gui "")
@@ -63,7 +68,7 @@ function(vokari_tests name)
     else()
       set(exe test_${name}_${kind})
     endif()
-    add_executable(${exe} ${${kind}} ${support})
+    add_executable(${exe} ${${kind}} ${support} ${headers})
     set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${exe} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main)

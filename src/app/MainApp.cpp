@@ -1,7 +1,7 @@
 #include "app/MainApp.h"
 
-#include "app/CLanguageDictionary.h"
-#include "app/DriverProbe.h"
+#include "app/startup/CLanguageDictionary.h"
+#include "app/startup/DriverProbe.h"
 #include "platform/clock/Clock.h"
 #include "platform/debug/DebugLog.h"
 #include "platform/folders/Folders.h"

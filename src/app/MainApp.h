@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/AppSeams.h"
-#include "app/AppSettings.h"
 #include "app/StartupSteps.h"
+#include "app/startup/AppSettings.h"
 
 namespace platform {
 class SingleInstance;

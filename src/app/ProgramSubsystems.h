@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "app/AppSeams.h"
-#include "app/CLanguageDictionary.h"
+#include "app/HistoryPerformanceStore.h"
+#include "app/startup/CLanguageDictionary.h"
 #include "catalogue/DownloadManager.h"
-#include "catalogue/HistoryPerformanceStore.h"
 #include "karaoke/KaraokeSystem.h"
 
 class ProgramSubsystems : public IAppSeams {

@@ -1,7 +1,7 @@
 // vokari-cli driver-probe: the start-up check of the sound-card driver.
 #include <ostream>
 
-#include "app/DriverProbe.h"
+#include "app/startup/DriverProbe.h"
 #include "cli/ArgumentReader.h"
 #include "cli/Cli.h"
 #include "cli/Subcommand.h"

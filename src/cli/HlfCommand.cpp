@@ -7,7 +7,7 @@
 
 #include "cli/Cli.h"
 #include "cli/Subcommand.h"
-#include "karaoke/context/HlfContainer.h"
+#include "content/HlfContainer.h"
 #include "platform/text/Number.h"
 
 namespace {

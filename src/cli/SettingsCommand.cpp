@@ -1,8 +1,8 @@
 // vokari-cli settings: the settings record as the program loads it.
 #include <ostream>
 
-#include "app/AppSettings.h"
-#include "app/CLanguageDictionary.h"
+#include "app/startup/AppSettings.h"
+#include "app/startup/CLanguageDictionary.h"
 #include "cli/ArgumentReader.h"
 #include "cli/Cli.h"
 #include "cli/Subcommand.h"

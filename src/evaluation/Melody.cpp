@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "karaoke/context/LyricFile.h"
+#include "content/LyricFile.h"
 
 namespace evaluation {
 

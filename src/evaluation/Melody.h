@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "content/HlfContainer.h"
 #include "evaluation/MelodyEntry.h"
-#include "karaoke/context/HlfContainer.h"
 
 namespace evaluation {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <system_error>
 
-#include "karaoke/context/HlfContainer.h"
+#include "content/HlfContainer.h"
 #include "platform/debug/DebugLog.h"
 #include "platform/folders/Folders.h"
 #include "platform/profile/ProfileFile.h"

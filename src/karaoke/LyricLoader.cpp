@@ -1,6 +1,6 @@
 #include "karaoke/LyricLoader.h"
 
-#include "karaoke/context/LyricFile.h"
+#include "content/LyricFile.h"
 
 std::wstring StripNoteAnnotations(std::wstring text) {
     for (;;) {

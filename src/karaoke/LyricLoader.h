@@ -5,8 +5,8 @@
 // first display line.
 #include <string>
 
+#include "content/HlfContainer.h"
 #include "karaoke/ILyric.h"
-#include "karaoke/context/HlfContainer.h"
 
 // Removes note annotations such as "(A4)" or "(D#4)" from the front of the
 // text: repeatedly the first "(" when a capital letter follows it and the

@@ -5,13 +5,13 @@
 #include <filesystem>
 
 #include "TransferFixture.h"
+#include "app/HistoryPerformanceStore.h"
 #include "catalogue/CatalogueJson.h"
 #include "catalogue/CatalogueNames.h"
 #include "catalogue/DownloadManager.h"
-#include "catalogue/HistoryPerformanceStore.h"
 #include "karaoke/CHistorySealer.h"
 #include "platform/folders/Folders.h"
-#include "platform/net/ChildProcess.h"
+#include "platform/process/ChildProcess.h"
 #include "platform/text/Utf.h"
 
 using namespace catalogue;

@@ -6,7 +6,7 @@
 
 #include "ScriptedServer.h"
 #include "TransferFixture.h"
-#include "platform/net/ChildProcess.h"
+#include "platform/process/ChildProcess.h"
 #include "platform/text/Utf.h"
 
 using namespace testnet;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/net/ChildProcess.h"
+#include "platform/process/ChildProcess.h"
 
 namespace testnet {
 

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "platform/net/ChildProcess.h"
+#include "platform/process/ChildProcess.h"
 #include "platform/text/Utf.h"
 
 namespace testnet {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "content/HlfContainer.h"
 #include "evaluation/NoteScorer.h"
-#include "karaoke/context/HlfContainer.h"
 #include "platform/text/CodePage936.h"
 
 using evaluation::kNoPitch;

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "content/HlfContainer.h"
 #include "karaoke/CHistorySealer.h"
 #include "karaoke/TempDir.h"
-#include "karaoke/context/HlfContainer.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/text/Utf.h"
 

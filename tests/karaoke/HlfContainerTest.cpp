@@ -1,4 +1,4 @@
-#include "karaoke/context/HlfContainer.h"
+#include "content/HlfContainer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "content/CAESCryptor.h"
+#include "content/LyricFile.h"
 #include "karaoke/TempDir.h"
-#include "karaoke/context/CAESCryptor.h"
-#include "karaoke/context/LyricFile.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "content/HlfContainer.h"
 #include "karaoke/CLyric.h"
 #include "karaoke/LrcManager.h"
 #include "karaoke/LyricLoader.h"
 #include "karaoke/TempDir.h"
-#include "karaoke/context/HlfContainer.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "karaoke/context/HlfContainer.h"
+#include "content/HlfContainer.h"
 #include "platform/media/MediaEncoder.h"
 #include "platform/text/CodePage936.h"
 

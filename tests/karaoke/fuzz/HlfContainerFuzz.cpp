@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "karaoke/context/HlfContainer.h"
+#include "content/HlfContainer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> input(data, size);

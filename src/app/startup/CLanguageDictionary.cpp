@@ -1,4 +1,4 @@
-#include "app/CLanguageDictionary.h"
+#include "app/startup/CLanguageDictionary.h"
 
 #include <algorithm>
 #include <cstdio>

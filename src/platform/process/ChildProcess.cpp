@@ -1,4 +1,4 @@
-#include "platform/net/ChildProcess.h"
+#include "platform/process/ChildProcess.h"
 
 #include <fcntl.h>
 #include <signal.h>

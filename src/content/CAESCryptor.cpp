@@ -1,4 +1,4 @@
-#include "karaoke/context/CAESCryptor.h"
+#include "content/CAESCryptor.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "karaoke/context/HlfContainer.h"
+#include "content/HlfContainer.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 #include <mutex>
 #include <random>
 
-#include "karaoke/context/CAESCryptor.h"
+#include "content/CAESCryptor.h"
 
 namespace hlf {
 

@@ -1,4 +1,4 @@
-#include "catalogue/HistoryPerformanceStore.h"
+#include "app/HistoryPerformanceStore.h"
 
 #include "karaoke/CHistorySealer.h"
 

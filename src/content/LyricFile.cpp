@@ -1,4 +1,4 @@
-#include "karaoke/context/LyricFile.h"
+#include "content/LyricFile.h"
 
 #include <cstdio>
 #include <memory>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "karaoke/context/HlfContainer.h"
+#include "content/HlfContainer.h"
 
 // The file's plain bytes. Ok with the bytes, else the reason (ReadFailure,
 // or what the container check found) and no bytes.

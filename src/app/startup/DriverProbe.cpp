@@ -1,4 +1,4 @@
-#include "app/DriverProbe.h"
+#include "app/startup/DriverProbe.h"
 
 #include <array>
 #include <cstring>

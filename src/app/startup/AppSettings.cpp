@@ -1,4 +1,4 @@
-#include "app/AppSettings.h"
+#include "app/startup/AppSettings.h"
 
 #include <time.h>
 
