@@ -10,7 +10,7 @@
 #include "catalogue/CatalogueNames.h"
 #include "evaluation/Melody.h"
 #include "karaoke/LrcManager.h"
-#include "karaoke/context/LyricFile.h"
+#include "content/LyricFile.h"
 #include "platform/crypto/Sha1.h"
 #include "platform/folders/Folders.h"
 #include "platform/media/MediaReader.h"
@@ -196,16 +196,16 @@ bool SongImporter::CanDecodeAudio(const std::wstring& path) {
 }
 
 ImportResult SongImporter::Import(const std::wstring& path) {
-    if (!platform::FileExists(path)) {
-        return {ImportVerdict::NotFound};
-    }
-    if (IsSongText(path)) {
+    if (IsSongText(path) && platform::FileExists(path)) {
         return ImportSongText(path);
     }
-    if (IsLyricFile(path)) {
+    if (IsLyricFile(path) && platform::FileExists(path)) {
         return ImportLyricFile(path);
     }
-    return {ImportVerdict::NotASong};
+    ImportResult result;
+    result.verdict =
+        platform::PathExists(path) ? ImportVerdict::NotASong : ImportVerdict::NotFound;
+    return result;
 }
 
 ImportResult SongImporter::ImportSongText(const std::wstring& path) {
