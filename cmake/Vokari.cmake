@@ -39,7 +39,8 @@ endfunction()
 #   real loopback servers), files ending in GuiTest.cpp into test_<name>_gui
 #   (label gui), every other *Test.cpp into test_<name> (label unit). Any
 #   other .cpp in the folder is a shared fixture linked into all three, and
-#   the folder's headers belong to all three.
+#   the folder's headers belong to all three. All link the shared helpers of
+#   tests/support (test_support).
 function(vokari_tests name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -71,7 +72,7 @@ function(vokari_tests name)
     add_executable(${exe} ${${kind}} ${support} ${headers})
     set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-    target_link_libraries(${exe} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main)
+    target_link_libraries(${exe} PRIVATE ${ARG_DEPENDS} test_support GTest::gtest GTest::gtest_main)
     target_compile_definitions(${exe} PRIVATE
       VOKARI_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       VOKARI_BINARY_DIR="${CMAKE_BINARY_DIR}"

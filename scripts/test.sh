@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Sets the machine up and runs every test:
+#   0. the target graph check (scripts/check-deps.py): every include lies
+#      within its target's dependencies and the graph has no cycle;
 #   1. each libFuzzer target briefly from its seed corpus (clang, ASan+UBSan);
 #   2. the tests of the threaded engines (audio, karaoke, downloads) under
 #      ThreadSanitizer;
@@ -8,7 +10,7 @@
 # The exit code is non-zero when any of the three failed.
 #
 #   scripts/test.sh [--quick] [ctest args...]
-#     --quick      only step 3
+#     --quick      only steps 0 and 3
 #     ctest args   go to step 3, e.g. scripts/test.sh --quick -L unit
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -22,6 +24,9 @@ fuzz_seconds=${VOKARI_FUZZ_SECONDS:-15}
 failed=()
 
 "$here/setup.sh" --build-dir "$top/build-asan" --sanitize || exit 1
+
+echo "== Target graph"
+python3 "$here/check-deps.py" --source "$top" --build "$top/build-asan" || failed+=("target graph check")
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

@@ -6,7 +6,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
+
+#include "support/TempDir.h"
 
 std::wstring MendraApi::Messages() const {
     wchar_t buffer[4096];
@@ -25,13 +26,11 @@ void Bind(void* lib, const char* name, F& out) {
     }
 }
 
-void Child(const ScenarioOptions& options, const std::function<void(MendraApi&)>& body) {
-    char pattern[] = "/tmp/mendra-config-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr)
-        ::_exit(3);
+void Child(const ScenarioOptions& options, const std::function<void(MendraApi&)>& body,
+           const std::string& configHome) {
     MendraApi api{};
-    api.configHome = pattern;
-    ::setenv("XDG_CONFIG_HOME", pattern, 1);
+    api.configHome = configHome;
+    ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
     if (!options.platformVersion.empty())
         ::setenv("VOKARI_PLATFORM_VERSION", options.platformVersion.c_str(), 1);
     if (options.prepare)
@@ -65,8 +64,6 @@ void Child(const ScenarioOptions& options, const std::function<void(MendraApi&)>
     }
     if (!::testing::Test::HasFailure())
         body(api);
-    std::error_code ec;
-    std::filesystem::remove_all(pattern, ec);
     std::fflush(stdout);
     ::_exit(::testing::Test::HasFailure() ? 1 : 0);
 }
@@ -74,11 +71,14 @@ void Child(const ScenarioOptions& options, const std::function<void(MendraApi&)>
 }  // namespace
 
 void RunScenario(const ScenarioOptions& options, const std::function<void(MendraApi&)>& body) {
+    // Made and removed by this process: the scenario's process ends with
+    // _exit.
+    const testing_support::TempDir configHome;
     std::fflush(stdout);
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0)
-        Child(options, body);
+        Child(options, body, configHome.Path().string());
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status))

@@ -2,7 +2,7 @@
 // it was asked to open.
 #include <gtest/gtest.h>
 
-#include "platform/TestSupport.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ TEST(Pokstep, OneArgumentIsOpenedAfterTwoSeconds) {
 
 TEST(Pokstep, NoOpenerInstalledStillEndsWithZero) {
     TempDir empty;
-    Child child({kPokstep, "/tmp/x"}, {"PATH=" + empty.Path()});
+    Child child({kPokstep, "/tmp/x"}, {"PATH=" + empty.Path().string()});
     ASSERT_TRUE(child.Started());
     EXPECT_EQ(child.Wait(), 0);
     EXPECT_GE(child.ElapsedMs(), 1990);

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
-#include "platform/TestSupport.h"
+#include "platform/text/Utf.h"
+#include "support/TestSupport.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/TestSupport.h"
 #include "platform/dynlib/DynamicLibrary.h"
 #include "platform/text/Utf.h"
+#include "support/TestSupport.h"
 
 class DriverFolder {
   public:

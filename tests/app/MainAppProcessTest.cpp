@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "app/DriverFolder.h"
-#include "platform/TestSupport.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -26,10 +26,11 @@ constexpr double kWithoutWaitingMs = 1900;
 class MainAppProcessTest : public ::testing::Test {
   protected:
     std::vector<std::string> Env() const {
-        return {"XDG_DATA_HOME=" + data_.Path(), "XDG_RUNTIME_DIR=" + runtime_.Path(),
-                "XDG_CONFIG_HOME=" + config_.Path(), "TZ=CST-8", "LC_ALL=en_US.UTF-8"};
+        return {"XDG_DATA_HOME=" + data_.Path().string(),
+                "XDG_RUNTIME_DIR=" + runtime_.Path().string(),
+                "XDG_CONFIG_HOME=" + config_.Path().string(), "TZ=CST-8", "LC_ALL=en_US.UTF-8"};
     }
-    std::string DataFolder() const { return data_.Path() + "/Vokari/"; }
+    std::string DataFolder() const { return data_.Path().string() + "/Vokari/"; }
     std::string SettingsFile() const { return DataFolder() + "setting.ini"; }
 
     std::unique_ptr<Child> StartHost(std::vector<std::string> args = {}) {

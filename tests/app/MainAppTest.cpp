@@ -7,9 +7,9 @@
 
 #include "app/DriverFolder.h"
 #include "app/RecordingSeams.h"
-#include "platform/TestSupport.h"
 #include "platform/instance/SingleInstance.h"
 #include "platform/thread/Event.h"
+#include "support/TestSupport.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "karaoke/KaraokeController.h"
 #include "karaoke/context/KaraokeContext.h"
 #include "karaoke/context/SingleTon.h"
-#include "platform/TestSupport.h"
 #include "platform/text/Utf.h"
+#include "support/TestSupport.h"
 
 namespace {
 

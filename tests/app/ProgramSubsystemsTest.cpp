@@ -4,9 +4,9 @@
 
 #include "app/MainApp.h"
 #include "karaoke/context/KaraokeContext.h"
-#include "platform/TestSupport.h"
 #include "platform/debug/DebugLog.h"
 #include "platform/text/Utf.h"
+#include "support/TestSupport.h"
 
 namespace {
 

@@ -1,33 +1,12 @@
 #include "AudioTestSupport.h"
 
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <random>
-
-#include "platform/text/Utf.h"
 
 namespace audiotest {
-
-TempFolder::TempFolder() {
-    static std::atomic<int> serial{0};
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            ("vokari-audio-test-" + std::to_string(rd()) + "-" + std::to_string(serial++));
-    std::filesystem::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
-std::wstring TempFolder::Folder() const {
-    return platform::FromUtf8(path_.string()) + L"/";
-}
 
 std::vector<std::uint8_t> StampedBlock(std::int16_t value) {
     std::vector<std::uint8_t> block(kBlockBytes);

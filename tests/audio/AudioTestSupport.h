@@ -7,19 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
+
 namespace audiotest {
 
-// A fresh folder under the system temp path, removed at destruction.
-class TempFolder {
-  public:
-    TempFolder();
-    ~TempFolder();
-    const std::filesystem::path& Path() const { return path_; }
-    std::wstring Folder() const;  // with a trailing '/'
-
-  private:
-    std::filesystem::path path_;
-};
+using TempFolder = testing_support::TempDir;
 
 inline constexpr std::uint32_t kBlockBytes = 3072;
 inline constexpr int kBlockSamples = 1536;

@@ -1,29 +1,8 @@
 #include "TransferFixture.h"
 
-#include <atomic>
-
 #include "platform/process/ChildProcess.h"
-#include "platform/text/Utf.h"
 
 namespace testnet {
-
-TempFolder::TempFolder() {
-    static std::atomic<int> counter{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("vokari-net-" + std::to_string(platform::CurrentProcessId()) + "-" +
-             std::to_string(counter++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
-std::wstring TempFolder::Folder() const {
-    return platform::FromUtf8(path_.string() + "/");
-}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

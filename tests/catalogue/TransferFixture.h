@@ -9,20 +9,11 @@
 
 #include "catalogue/DownloadMTR.h"
 #include "platform/net/Connectivity.h"
+#include "support/TempDir.h"
 
 namespace testnet {
 
-class TempFolder {
-  public:
-    TempFolder();
-    ~TempFolder();
-    const std::filesystem::path& Path() const { return path_; }
-    std::wstring Folder() const;  // with a trailing "/"
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-  private:
-    std::filesystem::path path_;
-};
+using TempFolder = testing_support::TempDir;
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/TestSupport.h"
+#include "support/TestSupport.h"
 
 namespace cli_test {
 

@@ -1,7 +1,7 @@
 // Runs the built vokari-cli.
 #include <gtest/gtest.h>
 
-#include "platform/TestSupport.h"
+#include "support/TestSupport.h"
 
 namespace {
 

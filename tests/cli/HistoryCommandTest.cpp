@@ -103,13 +103,15 @@ TEST_F(HistoryCommand, EmptyHistoryListsNothing) {
 }
 
 TEST_F(HistoryCommand, ProgramsDataFolderIsTheDefault) {
-    const CliRun list = RunCli({"history", "list"}, {"XDG_DATA_HOME=" + data_.Path() + "/xdg"});
+    const CliRun list =
+        RunCli({"history", "list"}, {"XDG_DATA_HOME=" + data_.Path().string() + "/xdg"});
     ASSERT_EQ(list.code, 0) << list.err;
     EXPECT_EQ(list.out, "[]\n");
     PutRecord("0000000002", "Star", "x");
     fs::create_directories(data_.File("xdg/Vokari"));
     fs::rename(Root(), data_.File("xdg/Vokari/KTV"));
-    const CliRun found = RunCli({"history", "list"}, {"XDG_DATA_HOME=" + data_.Path() + "/xdg"});
+    const CliRun found =
+        RunCli({"history", "list"}, {"XDG_DATA_HOME=" + data_.Path().string() + "/xdg"});
     EXPECT_NE(found.out.find("\"Star\""), std::string::npos) << found.out << found.err;
 }
 

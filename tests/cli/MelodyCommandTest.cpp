@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/TestSupport.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -26,17 +26,13 @@ MelodyRun Melody(std::vector<std::string> args) {
 
 class MelodyCommand : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/vk-cli-melody-XXXXXX";
-        dir_ = mkdtemp(tmpl);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
     std::string Write(const std::string& name, const std::string& text) {
         const std::string path = dir_ + "/" + name;
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
-    std::string dir_;
+    testing_support::TempDir temp_;
+    const std::string dir_ = temp_.Path().string();
 };
 
 }  // namespace

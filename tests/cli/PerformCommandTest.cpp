@@ -9,10 +9,10 @@
 #include <random>
 
 #include "evaluation/ScoreFiles.h"
-#include "platform/TestSupport.h"
 #include "platform/media/MediaEncoder.h"
 #include "platform/media/MediaSource.h"
 #include "platform/text/Utf.h"
+#include "support/TestSupport.h"
 
 namespace {
 

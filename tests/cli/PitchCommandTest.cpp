@@ -8,7 +8,7 @@
 #include <random>
 #include <sstream>
 
-#include "platform/TestSupport.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -71,12 +71,8 @@ void WriteVoice(const std::string& path, double seconds) {
 
 class PitchCommand : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/vk-cli-pitch-XXXXXX";
-        dir_ = mkdtemp(tmpl);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::string dir_;
+    testing_support::TempDir temp_;
+    const std::string dir_ = temp_.Path().string();
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "content/HlfContainer.h"
 #include "evaluation/NoteScorer.h"
 #include "platform/text/CodePage936.h"
+#include "support/TempDir.h"
 
 using evaluation::kNoPitch;
 using evaluation::MelodyPitch;
@@ -43,21 +44,17 @@ void PrintTo(const Note& n, std::ostream* os) {
     *os << "{" << n.time << ", " << n.code << "}";
 }
 
-class TempDir {
+// A private folder whose files are written with their bytes.
+class SongFolder {
   public:
-    TempDir() {
-        char tmpl[] = "/tmp/vk-melody-XXXXXX";
-        path_ = mkdtemp(tmpl);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
     std::string File(const std::string& name, const std::string& bytes) const {
-        const std::string p = path_ + "/" + name;
+        const std::string p = dir_.File(name);
         std::ofstream(p, std::ios::binary) << bytes;
         return p;
     }
 
   private:
-    std::string path_;
+    testing_support::TempDir dir_;
 };
 
 std::wstring Wide(const std::string& s) {
@@ -160,7 +157,7 @@ TEST(CMelody, KeyShiftSaturatesAndRestsStay) {
 }
 
 TEST(CMelody, ReadsAPlainCodePage936LyricFileIntoEntriesAndPhrases) {
-    TempDir dir;
+    SongFolder dir;
     const std::wstring text =
         L"[ti:\u6d4b\u8bd5]\r\n"
         L"[00:01.00]<00:01.00>\u6211(E4)<00:01.50>\u4eec(G4)<00:02.00>\u5531(A4)<00:03.20>(X)\r\n"
@@ -190,7 +187,7 @@ TEST(CMelody, ReadsAPlainCodePage936LyricFileIntoEntriesAndPhrases) {
 }
 
 TEST(CMelody, AnEncipheredLyricFileGivesTheSameMelody) {
-    TempDir dir;
+    SongFolder dir;
     const std::string plain = platform::ToCodePage936(
         L"[00:01.00]<00:01.00>\u6211(E4)<00:01.50>\u4eec(G4)<00:02.00>\u5531(A4)<00:03.20>(X)\r\n"
         L"[00:05.00]<00:05.00>\u6b4c(C5)<00:05.80>\u5427(X)\r\n");

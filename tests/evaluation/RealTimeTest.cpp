@@ -1,10 +1,9 @@
 // The per-hop paths run on the capture thread: they must never allocate.
-// Every operator new of this test program is counted while a check is armed.
+// This test program links the real-time probe, which counts every operator
+// new of the thread that holds a probe.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <optional>
 #include <vector>
 
 #include "evaluation/LivePitch.h"
@@ -13,55 +12,7 @@
 #include "evaluation/PitchDetector.h"
 #include "evaluation/Signals.h"
 #include "evaluation/VocalFeatureTracker.h"
-
-namespace {
-std::atomic<bool> gArmed{false};
-std::atomic<int> gAllocations{0};
-
-void* Allocate(std::size_t n) {
-    if (gArmed.load(std::memory_order_relaxed)) {
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    void* p = std::malloc(n == 0 ? 1 : n);
-    if (p == nullptr) {
-        throw std::bad_alloc();
-    }
-    return p;
-}
-}  // namespace
-
-void* operator new(std::size_t n) {
-    return Allocate(n);
-}
-void* operator new[](std::size_t n) {
-    return Allocate(n);
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(n);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(n);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "support/RealTimeProbe.h"
 
 using namespace testsignals;
 
@@ -89,8 +40,8 @@ TEST(RealTime, PerHopPathsNeverAllocate) {
     ASSERT_TRUE(tracker.Usable());
     ASSERT_TRUE(scorer.Usable());
 
-    gAllocations = 0;
-    gArmed = true;
+    std::optional<testing_support::RealTimeProbe> probe;
+    probe.emplace();
     evaluation::HopRecord block[5];
     int events = 0;
     for (size_t h = 0; h * 256 + 256 <= voice.size(); ++h) {
@@ -106,8 +57,9 @@ TEST(RealTime, PerHopPathsNeverAllocate) {
         events += event != 0 ? 1 : 0;
         live.Next(evaluation::HopPitchCode(hz), 0, evaluation::kNoPitch, detector.EnvelopePeak());
     }
-    gArmed = false;
-    EXPECT_EQ(gAllocations.load(), 0);
+    const long allocations = probe->Allocations();
+    probe.reset();
+    EXPECT_EQ(allocations, 0);
     EXPECT_TRUE(scorer.Done()) << "every phrase was scored inside the check";
     EXPECT_GT(events, 0) << "the detectors ran inside the check";
 }

@@ -3,9 +3,10 @@
 #include <filesystem>
 
 #include "karaoke/HistoryService.h"
-#include "karaoke/TempDir.h"
 #include "karaoke/context/KaraokeContext.h"
 #include "platform/text/Utf.h"
+#include "support/ByteFiles.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -15,8 +16,8 @@ namespace {
 // step and deleted, as the karaoke subsystem drives it.
 TEST(HistoryServiceTest, KeepListReplayDelete) {
     testing_support::TempDir dir;
-    const std::wstring temp = dir.WFolder() + L"KTV_Temp/";
-    const std::wstring root = dir.WFolder() + L"KTV/";
+    const std::wstring temp = dir.Folder() + L"KTV_Temp/";
+    const std::wstring root = dir.Folder() + L"KTV/";
     fs::create_directories(dir.Path() / "KTV_Temp");
     testing_support::WriteText(dir.Path() / "song.lrc", "[00:01.00]Song:Moon");
     const auto mixed = testing_support::PatternBytes(10000);
@@ -29,7 +30,7 @@ TEST(HistoryServiceTest, KeepListReplayDelete) {
     context->SetTempFolder(temp);
     context->SetHistoryRoot(root);
     context->SetRecordFolder(temp);
-    context->SetLyricPath(dir.WFolder() + L"song.lrc");
+    context->SetLyricPath(dir.Folder() + L"song.lrc");
     context->SetMusicTitle(L"Moon");
     context->SetSongId(L"S7");
     DeleteHistorySealer();  // a sealer of an earlier test knows other folders

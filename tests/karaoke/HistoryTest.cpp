@@ -10,9 +10,10 @@
 
 #include "content/HlfContainer.h"
 #include "karaoke/CHistorySealer.h"
-#include "karaoke/TempDir.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/text/Utf.h"
+#include "support/ByteFiles.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 using testing_support::PatternBytes;
@@ -27,9 +28,9 @@ namespace {
 // and the sealer over both.
 struct Fixture {
     TempDir dir;
-    std::wstring root = dir.WFolder() + L"KTV/";
-    std::wstring temp = dir.WFolder() + L"run/KTV_Temp/";
-    std::wstring work = dir.WFolder() + L"work/";
+    std::wstring root = dir.Folder() + L"KTV/";
+    std::wstring temp = dir.Folder() + L"run/KTV_Temp/";
+    std::wstring work = dir.Folder() + L"work/";
     fs::path Path(const std::wstring& s) const { return fs::path(platform::ToUtf8(s)); }
 
     // Writes all members but `skip` into the work folder; returns them.
@@ -67,14 +68,14 @@ TEST(HistoryTest, RecordIdsAreTenDigitNamesOnly) {
 
 TEST(HistoryTest, NextRecordFolderTakesTheLowestFreeIdAndNeverLoops) {
     TempDir dir;
-    const std::wstring root = dir.WFolder() + L"KTV/";
+    const std::wstring root = dir.Folder() + L"KTV/";
     EXPECT_EQ(CHistorySealer::NextRecordFolder(root), root + L"0000000001/")
         << "a missing root is created later";
     for (const char* n : {"0000000001", "0000000002", "0000000004"})
         fs::create_directories(dir.Path() / "KTV" / n);
     EXPECT_EQ(CHistorySealer::NextRecordFolder(root), root + L"0000000003/");
     WriteText(dir.Path() / "file", "x");
-    EXPECT_EQ(CHistorySealer::NextRecordFolder(dir.WFolder() + L"file/"), L"")
+    EXPECT_EQ(CHistorySealer::NextRecordFolder(dir.Folder() + L"file/"), L"")
         << "a root that is a file";
     if (::geteuid() != 0) {
         fs::permissions(dir.Path() / "KTV", fs::perms::none);
@@ -95,9 +96,9 @@ TEST(HistoryTest, TotalScoreComesFromTheLastScoreLine) {
     };
     for (const auto& [text, expected] : cases) {
         WriteText(dir.Path() / "f.txt", text);
-        EXPECT_EQ(CHistorySealer::ExtractTotalScore(dir.WFolder() + L"f.txt"), expected) << text;
+        EXPECT_EQ(CHistorySealer::ExtractTotalScore(dir.Folder() + L"f.txt"), expected) << text;
     }
-    EXPECT_EQ(CHistorySealer::ExtractTotalScore(dir.WFolder() + L"missing.txt"), L"0");
+    EXPECT_EQ(CHistorySealer::ExtractTotalScore(dir.Folder() + L"missing.txt"), L"0");
 }
 
 TEST(HistoryTest, FileTimesAreLocalCalendarTimes) {

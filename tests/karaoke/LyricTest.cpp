@@ -4,7 +4,8 @@
 #include "karaoke/CLyric.h"
 #include "karaoke/LrcManager.h"
 #include "karaoke/LyricLoader.h"
-#include "karaoke/TempDir.h"
+#include "support/ByteFiles.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ TEST(LyricTest, LoadsCodePage936FilesPlainOrSealed) {
     testing_support::WriteBytes(dir.Path() / "sealed.lrc", sealed);
     for (const wchar_t* name : {L"plain.lrc", L"sealed.lrc"}) {
         CLyric lyric;
-        const LyricLoadResult r = LoadLyricFile(lyric, dir.WFolder() + name);
+        const LyricLoadResult r = LoadLyricFile(lyric, dir.Folder() + name);
         ASSERT_TRUE(r.valid);
         wchar_t line[64];
         lyric.GetFirstLineText(line, 64);
@@ -170,7 +171,7 @@ TEST(LyricTest, LoadsCodePage936FilesPlainOrSealed) {
         EXPECT_EQ(r.musicTitle, L"男\xFFFDx");
     }
     CLyric lyric;
-    LyricLoadResult missing = LoadLyricFile(lyric, dir.WFolder() + L"missing.lrc");
+    LyricLoadResult missing = LoadLyricFile(lyric, dir.Folder() + L"missing.lrc");
     EXPECT_FALSE(missing.valid);
     EXPECT_EQ(missing.read, hlf::Status::ReadFailure);
     EXPECT_TRUE(missing.musicTitle.empty());

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/TestSupport.h"
 #include "platform/text/Utf.h"
+#include "support/TestSupport.h"
 
 namespace platform {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "platform/TestSupport.h"
 #include "platform/text/Utf.h"
+#include "support/TestSupport.h"
 
 namespace platform {
 namespace {

@@ -9,8 +9,8 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/TestSupport.h"
 #include "platform/thread/Event.h"
+#include "support/TestSupport.h"
 
 namespace platform {
 namespace {

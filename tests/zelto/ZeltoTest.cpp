@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/registry/RegistryStore.h"
+#include "support/TempDir.h"
 #include "zelto/DriverInterfaces.h"
 
 using namespace zelto;
@@ -58,13 +59,9 @@ struct Layer {
 class ZeltoTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/zelto-config-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        home_ = pattern;
-        ::setenv("XDG_CONFIG_HOME", pattern, 1);
+        ::setenv("XDG_CONFIG_HOME", home_.Path().c_str(), 1);
         ASSERT_NE(layer_.lib, nullptr) << dlerror();
     }
-    void TearDown() override { std::filesystem::remove_all(home_); }
 
     // The karaoke device's handle, or null.
     void* OpenKaraokeDevice() {
@@ -86,7 +83,7 @@ class ZeltoTest : public ::testing::Test {
         return nullptr;
     }
 
-    std::string home_;
+    testing_support::TempDir home_;
     Layer layer_;
 };
 

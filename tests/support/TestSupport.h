@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers shared by the tests: private temporary folders, scoped
-// environment variables, whole-file access and child processes with their
-// output and exit status.
+// environment variables, whole-file access as text and child processes
+// with their output and exit status.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -19,37 +19,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/text/Utf.h"
+#include "support/TempDir.h"
 
 extern char** environ;
 
 namespace testing_support {
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vokari-test-XXXXXX").string();
-        char* made = mkdtemp(pattern.data());
-        path_ = made != nullptr ? made : "";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    // Without a trailing '/'.
-    const std::string& Path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-    // Folder string in the program's convention: wide, ending with '/'.
-    std::wstring Folder() const { return platform::FromUtf8(path_) + L"/"; }
-    std::wstring WFile(const std::string& name) const { return platform::FromUtf8(File(name)); }
-
-  private:
-    std::string path_;
-};
 
 class ScopedEnv {
   public:

@@ -8,7 +8,8 @@
 
 #include "content/CAESCryptor.h"
 #include "content/LyricFile.h"
-#include "karaoke/TempDir.h"
+#include "support/ByteFiles.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST(HlfContainerTest, EveryKeyIndexRoundTripsAndKeysDiffer) {
 // or every kept performance and enciphered lyric becomes unreadable.
 TEST(HlfContainerTest, ReadsAContainerOfAnEarlierBuild) {
     const std::vector<std::uint8_t> sealed = {
-#include "karaoke/HlfGolden.inc"
+#include "content/HlfGolden.inc"
     };
     std::vector<std::uint8_t> back;
     ASSERT_EQ(hlf::DecipherContainer(sealed, back), Status::Ok);
@@ -217,15 +218,15 @@ TEST(HlfContainerTest, LyricBytesComeDecipheredOrAsTheyAre) {
     WriteBytes(dir.Path() / "badpad.lrc", badPad);
 
     std::vector<std::uint8_t> out;
-    EXPECT_EQ(ReadLyricBytes(dir.WFolder() + L"plain.lrc", out), Status::Ok);
+    EXPECT_EQ(ReadLyricBytes(dir.Folder() + L"plain.lrc", out), Status::Ok);
     EXPECT_EQ(out, plain);
-    EXPECT_EQ(ReadLyricBytes(dir.WFolder() + L"sealed.lrc", out), Status::Ok);
+    EXPECT_EQ(ReadLyricBytes(dir.Folder() + L"sealed.lrc", out), Status::Ok);
     EXPECT_EQ(out, plain);
-    EXPECT_EQ(ReadLyricBytes(dir.WFolder() + L"v2.lrc", out), Status::Ok);
+    EXPECT_EQ(ReadLyricBytes(dir.Folder() + L"v2.lrc", out), Status::Ok);
     EXPECT_EQ(out, version2);
-    EXPECT_EQ(ReadLyricBytes(dir.WFolder() + L"badpad.lrc", out), Status::BadPadding);
+    EXPECT_EQ(ReadLyricBytes(dir.Folder() + L"badpad.lrc", out), Status::BadPadding);
     EXPECT_TRUE(out.empty());
-    EXPECT_EQ(ReadLyricBytes(dir.WFolder() + L"missing.lrc", out), Status::ReadFailure);
+    EXPECT_EQ(ReadLyricBytes(dir.Folder() + L"missing.lrc", out), Status::ReadFailure);
 }
 
 }  // namespace

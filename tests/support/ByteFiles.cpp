@@ -1,30 +1,8 @@
-#include "karaoke/TempDir.h"
+#include "support/ByteFiles.h"
 
-#include <cstdlib>
-#include <iterator>
-#include <stdexcept>
-
-#include "platform/text/Utf.h"
+#include <fstream>
 
 namespace testing_support {
-
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vokari-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(path_, ec);
-}
-
-std::wstring TempDir::WFolder() const {
-    return platform::FromUtf8(Folder());
-}
 
 void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
