@@ -5,7 +5,7 @@
 
 #include "content/HlfContainer.h"
 #include "evaluation/Melody.h"
-#include "platform/TestSupport.h"
+#include "support/TestSupport.h"
 #include "platform/text/Utf.h"
 #include "songimport/ImportFixtures.h"
 #include "songimport/SongFinder.h"
@@ -111,7 +111,7 @@ TEST(SongImporter, TheSameSongTwiceIsAlreadyThere) {
     ASSERT_EQ(f.Import(text).verdict, ImportVerdict::Imported);
     const std::string lyric = Bytes(f.shelf.songs[0].lyricLocation);
     // Another copy of the same text elsewhere is the same song.
-    const fs::path copy = PlaceSong(kSongs, f.sources.Path() + "/again", "normal.txt");
+    const fs::path copy = PlaceSong(kSongs, f.sources.Path() / "again", "normal.txt");
     EXPECT_EQ(f.Import(text).verdict, ImportVerdict::AlreadyThere);
     EXPECT_EQ(f.Import(copy).verdict, ImportVerdict::AlreadyThere);
     EXPECT_EQ(f.shelf.songs.size(), 1u);
