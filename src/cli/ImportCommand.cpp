@@ -100,8 +100,8 @@ class Report {
         ClearBar();
         out_ << platform::ToUtf8(path) << ": ";
         if (r.verdict == songimport::ImportVerdict::Imported) {
-            out_ << "imported (" << platform::ToUtf8(r.artist.empty() ? r.title
-                                                                       : r.artist + L" - " + r.title)
+            out_ << "imported ("
+                 << platform::ToUtf8(r.artist.empty() ? r.title : r.artist + L" - " + r.title)
                  << ", " << platform::ToUtf8(r.songId) << ")";
             if (r.replacedCharacters > 0) {
                 out_ << "; " << r.replacedCharacters
@@ -128,8 +128,8 @@ class Report {
         }
         constexpr std::size_t kWidth = 30;
         const std::size_t filled = total_ == 0 ? kWidth : done * kWidth / total_;
-        out_ << "[" << std::string(filled, '#') << std::string(kWidth - filled, '.') << "] "
-             << done << "/" << total_ << std::flush;
+        out_ << "[" << std::string(filled, '#') << std::string(kWidth - filled, '.') << "] " << done
+             << "/" << total_ << std::flush;
     }
 
     std::ostream& out_;
@@ -161,15 +161,16 @@ int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
     if (dataFolder.empty()) {
         const std::wstring common = platform::CommonDataFolder();
         if (common.empty()) {
-            err << "vokari-cli import: no data folder (set HOME or XDG_DATA_HOME, or give --data)\n";
+            err << "vokari-cli import: no data folder (set HOME or XDG_DATA_HOME, or give "
+                   "--data)\n";
             return cli::kExitFailure;
         }
         dataFolder = AsFolder(common) + L"Vokari/";
     }
     ListFileShelf shelf(dataFolder);
     if (!shelf.Usable()) {
-        err << "vokari-cli import: the list of downloaded songs in '" << platform::ToUtf8(dataFolder)
-            << "download/' cannot be read; nothing imported\n";
+        err << "vokari-cli import: the list of downloaded songs in '"
+            << platform::ToUtf8(dataFolder) << "download/' cannot be read; nothing imported\n";
         return cli::kExitFailure;
     }
     std::vector<std::wstring> songs;
@@ -193,8 +194,7 @@ int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
     std::signal(SIGINT, SIG_DFL);
     report.ClearBar();
     const int skipped = static_cast<int>(songs.size()) - imported - there - failed;
-    out << imported << " imported, " << there << " already there, " << failed
-        << " not imported";
+    out << imported << " imported, " << there << " already there, " << failed << " not imported";
     if (skipped > 0) {
         out << ", " << skipped << " left after an interruption";
     }
@@ -203,7 +203,7 @@ int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
 }
 
 const bool registered = cli::RegisterSubcommand(
-    {"import", "import song folders (community karaoke texts, or audio with a lyric file)",
-     kUsage, &Run});
+    {"import", "import song folders (community karaoke texts, or audio with a lyric file)", kUsage,
+     &Run});
 
 }  // namespace

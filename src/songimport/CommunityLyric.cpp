@@ -44,9 +44,8 @@ std::vector<std::vector<const CommunityLine*>> OverlapGroups(const CommunitySong
     for (const CommunityLine& l : song.lines) {
         sorted.push_back(&l);
     }
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) {
-        return a->StartMs() < b->StartMs();
-    });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto* a, const auto* b) { return a->StartMs() < b->StartMs(); });
     std::vector<std::vector<const CommunityLine*>> groups;
     int groupEnd = 0;
     for (const CommunityLine* l : sorted) {

@@ -221,8 +221,8 @@ class BodyReader {
             return false;
         }
         lastBeat_ = beat;
-        current_.notes.push_back({kind, *startMs, *endMs, static_cast<int>(*pitch) + 60,
-                                  std::wstring(text), number});
+        current_.notes.push_back(
+            {kind, *startMs, *endMs, static_cast<int>(*pitch) + 60, std::wstring(text), number});
         return true;
     }
 

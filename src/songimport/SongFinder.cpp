@@ -44,8 +44,8 @@ std::vector<std::wstring> SongFinder::Find(const std::wstring& path) {
     }
     // Per folder: its song texts and its lyric files.
     std::map<fs::path, std::pair<std::vector<std::wstring>, std::vector<std::wstring>>> folders;
-    for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied,
-                                             ec),
+    for (fs::recursive_directory_iterator
+             it(root, fs::directory_options::skip_permission_denied, ec),
          end;
          !ec && it != end; it.increment(ec)) {
         if (!it->is_regular_file(ec)) {

@@ -8,9 +8,9 @@
 
 #include "catalogue/CatalogueJson.h"
 #include "catalogue/CatalogueNames.h"
+#include "content/LyricFile.h"
 #include "evaluation/Melody.h"
 #include "karaoke/LrcManager.h"
-#include "content/LyricFile.h"
 #include "platform/crypto/Sha1.h"
 #include "platform/folders/Folders.h"
 #include "platform/media/MediaReader.h"
@@ -111,7 +111,7 @@ class StagedFiles {
     bool Write(const std::string& bytes, const std::wstring& to) {
         const fs::path staged = Staged(to);
         std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(staged.c_str(), "wb"),
-                                                         &std::fclose);
+                                                          &std::fclose);
         return f && std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size() &&
                std::fflush(f.get()) == 0;
     }
@@ -166,7 +166,7 @@ bool SongImporter::IsLyricFile(const std::wstring& path) {
 }
 
 bool SongImporter::IsAudioFile(const std::wstring& path) {
-    static const wchar_t* const kExtensions[] = {L".mp3", L".ogg", L".oga",  L".opus", L".wav",
+    static const wchar_t* const kExtensions[] = {L".mp3",  L".ogg", L".oga", L".opus", L".wav",
                                                  L".flac", L".m4a", L".aac", L".wma"};
     const std::wstring ext = LowerExtension(path);
     return std::any_of(std::begin(kExtensions), std::end(kExtensions),
@@ -203,8 +203,7 @@ ImportResult SongImporter::Import(const std::wstring& path) {
         return ImportLyricFile(path);
     }
     ImportResult result;
-    result.verdict =
-        platform::PathExists(path) ? ImportVerdict::NotASong : ImportVerdict::NotFound;
+    result.verdict = platform::PathExists(path) ? ImportVerdict::NotASong : ImportVerdict::NotFound;
     return result;
 }
 
@@ -262,9 +261,8 @@ ImportResult SongImporter::ImportLyricFile(const std::wstring& path) {
         result.verdict = ImportVerdict::Unreadable;
         return result;
     }
-    const std::wstring text =
-        platform::FromCodePage936(std::string_view(reinterpret_cast<const char*>(plain.data()),
-                                                   plain.size()));
+    const std::wstring text = platform::FromCodePage936(
+        std::string_view(reinterpret_cast<const char*>(plain.data()), plain.size()));
     LrcManager lyric;
     lyric.Load(text);
     const auto& tags = lyric.IdTags();
@@ -272,11 +270,10 @@ ImportResult SongImporter::ImportLyricFile(const std::wstring& path) {
     const auto artist = tags.find(L"ar");
     // A file called after its role ("lyric.hlf") takes its folder's name.
     const std::wstring folder = FolderOf(path);
-    result.title = title != tags.end() ? title->second
-                                       : platform::FromUtf8(fs::path(platform::ToUtf8(folder))
-                                                                .parent_path()
-                                                                .filename()
-                                                                .string());
+    result.title = title != tags.end()
+                       ? title->second
+                       : platform::FromUtf8(
+                             fs::path(platform::ToUtf8(folder)).parent_path().filename().string());
     result.artist = artist != tags.end() ? artist->second : std::wstring();
     result.songId = LocalSongId(raw);
     if (!HasPitchedNote(text)) {

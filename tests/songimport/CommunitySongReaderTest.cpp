@@ -67,28 +67,58 @@ TEST(CommunitySongReader, FixtureSongsGiveTheirMelodyAndLines) {
         // BPM 240, GAP 1000: a beat is 62.5 ms; pitch 0 is C4, code -36.
         {"normal.txt",
          L"Paper Boats",
-         {{1000, -36}, {1250, -28}, {1500, -20}, {2000, R}, {2250, -16}, {2500, -20},
-          {2750, -36}, {3250, R}, {3350, R}},
+         {{1000, -36},
+          {1250, -28},
+          {1500, -20},
+          {2000, R},
+          {2250, -16},
+          {2500, -20},
+          {2750, -36},
+          {3250, R},
+          {3350, R}},
          {L"Paper boats", L"on the stream"}},
         // Golden sings like normal; freestyle, rap and golden rap have words
         // but no pitch.
         {"kinds.txt",
          L"Kinds",
-         {{0, -48}, {250, 0}, {500, R}, {750, R}, {1000, R}, {1250, R}, {1500, 12}, {1750, R},
+         {{0, -48},
+          {250, 0},
+          {500, R},
+          {750, R},
+          {1000, R},
+          {1250, R},
+          {1500, 12},
+          {1750, R},
           {1850, R}},
          {L"sing gold free rap beat", L"high"}},
         // Relative: "- 4 6" moves later beats by 6, "- 5" by 5 more.
         {"relative.txt",
          L"Relative Steps",
-         {{2000, -36}, {2250, -32}, {2500, R}, {2750, -28}, {3000, -24}, {3250, R}, {3500, -20},
-          {3880, R}, {3980, R}},
+         {{2000, -36},
+          {2250, -32},
+          {2500, R},
+          {2750, -28},
+          {3000, -24},
+          {3250, R},
+          {3500, -20},
+          {3880, R},
+          {3980, R}},
          {L"one two", L"three four", L"five"}},
         // The overlapping lines share one lyric line: the first part's words
         // are timed and sung, the second's shown beside them.
         {"duet.txt",
          L"Two Voices",
-         {{500, -36}, {750, -28}, {1000, R}, {1250, -8}, {1500, -16}, {1750, -20}, {1880, R},
-          {2000, -20}, {2250, -16}, {2500, R}, {2600, R}},
+         {{500, -36},
+          {750, -28},
+          {1000, R},
+          {1250, -8},
+          {1500, -16},
+          {1750, -20},
+          {1880, R},
+          {2000, -20},
+          {2250, -16},
+          {2500, R},
+          {2600, R}},
          {L"I call", L"you answer", L"together", L"we sing"}},
         // Windows-1252; the code page of lyric files has no n with tilde.
         {"cp1252.txt",
@@ -163,9 +193,9 @@ TEST(CommunitySongReader, ProblemsNameTheirLine) {
         {L"#BPM:100\n#GAP:soon\n: 0 1 0 a\n", ReadProblem::BadTiming, 2},
         {L"#BPM:100\n: 0 1 0 a\n: 1 x 0 b\n", ReadProblem::BadTiming, 3},
         {L"#BPM:100\n: 0 -1 0 a\n", ReadProblem::BadTiming, 2},
-        {L"#BPM:100\n: 4 1 0 a\n: 2 1 0 b\n", ReadProblem::BadTiming, 3},  // back in time
+        {L"#BPM:100\n: 4 1 0 a\n: 2 1 0 b\n", ReadProblem::BadTiming, 3},   // back in time
         {L"#BPM:100\n#GAP:-5000\n: 0 1 0 a\n", ReadProblem::BadTiming, 3},  // before 0
-        {L"#BPM:1\n: 999999 1 0 a\n", ReadProblem::BadTiming, 2},            // past an hour
+        {L"#BPM:1\n: 999999 1 0 a\n", ReadProblem::BadTiming, 2},           // past an hour
         {L"#BPM:100\n: 99999999999 1 0 a\n", ReadProblem::BadTiming, 2},
         {L"#BPM:100\nB 0 1 0 a\n", ReadProblem::BadTiming, 2},
         {L"#BPM:100\nP4\n: 0 1 0 a\n", ReadProblem::BadTiming, 2},
@@ -185,10 +215,9 @@ TEST(CommunitySongReader, ProblemsNameTheirLine) {
 
 TEST(CommunitySongReader, SyllablesKeepTheirBlanksAndTheTextAfterOneSeparator) {
     CommunitySong song;
-    ASSERT_TRUE(
-        CommunitySongReader::Read(L"#BPM:100\r\n: 0 1 0  lead\r\n:\t1\t1\t0\ttail \r\n: 2 1 0\r\n",
-                                  song)
-            .Ok());
+    ASSERT_TRUE(CommunitySongReader::Read(
+                    L"#BPM:100\r\n: 0 1 0  lead\r\n:\t1\t1\t0\ttail \r\n: 2 1 0\r\n", song)
+                    .Ok());
     ASSERT_EQ(song.lines.size(), 1u);
     const auto& notes = song.lines[0].notes;
     ASSERT_EQ(notes.size(), 3u);
@@ -217,10 +246,10 @@ TEST(CommunitySongReader, TextEncodings) {
         std::wstring text;
     };
     const Case cases[] = {
-        {"\xEF\xBB\xBF#TITLE:\xC3\xA9", L"#TITLE:\u00e9"},     // UTF-8 with BOM
-        {"#TITLE:\xC3\xA9", L"#TITLE:\u00e9"},                 // UTF-8 without
-        {"#TITLE:\xE9\x80", L"#TITLE:\u00e9\u20ac"},           // Windows-1252
-        {"#TITLE:\x81x", L"#TITLE:\ufffdx"},                   // undefined there
+        {"\xEF\xBB\xBF#TITLE:\xC3\xA9", L"#TITLE:\u00e9"},  // UTF-8 with BOM
+        {"#TITLE:\xC3\xA9", L"#TITLE:\u00e9"},              // UTF-8 without
+        {"#TITLE:\xE9\x80", L"#TITLE:\u00e9\u20ac"},        // Windows-1252
+        {"#TITLE:\x81x", L"#TITLE:\ufffdx"},                // undefined there
         {"#ENCODING:CP1250\n#TITLE:\x9A", L"#ENCODING:CP1250\n#TITLE:\u0161"},
         {"#ENCODING:latin2\n#TITLE:\xB1", L"#ENCODING:latin2\n#TITLE:\u0105"},
         {"#ENCODING:no-such-set\n#TITLE:\xE9", L"#ENCODING:no-such-set\n#TITLE:\u00e9"},

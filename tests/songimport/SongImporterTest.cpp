@@ -5,11 +5,11 @@
 
 #include "content/HlfContainer.h"
 #include "evaluation/Melody.h"
-#include "support/TestSupport.h"
 #include "platform/text/Utf.h"
 #include "songimport/ImportFixtures.h"
 #include "songimport/SongFinder.h"
 #include "songimport/SongImporter.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -94,8 +94,8 @@ TEST(SongImporter, EachFixtureGetsItsVerdict) {
         EXPECT_EQ(s.singer, r.artist);
         EXPECT_FALSE(s.singer.empty());
         // The backing track is copied as it is, not re-encoded.
-        EXPECT_EQ(Bytes(s.musicLocation), Bytes(platform::FromUtf8(
-                                              (text.parent_path() / "backing.wav").string())));
+        EXPECT_EQ(Bytes(s.musicLocation),
+                  Bytes(platform::FromUtf8((text.parent_path() / "backing.wav").string())));
         EXPECT_EQ(s.musicSize, static_cast<int>(Bytes(s.musicLocation).size()));
         EXPECT_EQ(s.lyricSize, static_cast<int>(Bytes(s.lyricLocation).size()));
         CMelody melody;
@@ -161,8 +161,9 @@ TEST(SongImporter, LyricFilesOfTheProgramsOwnForm) {
     testing_support::WriteBytes((plain / "own.lrc").string(), lrc);
     WriteBacking(plain / "own.wav", 0.3);
     std::vector<std::uint8_t> container;
-    ASSERT_EQ(hlf::EncipherContainer(std::vector<std::uint8_t>(lrc.begin(), lrc.end()), container, 3),
-              hlf::Status::Ok);
+    ASSERT_EQ(
+        hlf::EncipherContainer(std::vector<std::uint8_t>(lrc.begin(), lrc.end()), container, 3),
+        hlf::Status::Ok);
     testing_support::WriteBytes((sealed / "lyric.hlf").string(),
                                 std::string(container.begin(), container.end()));
     WriteBacking(sealed / "music.wav", 0.3);
@@ -179,7 +180,8 @@ TEST(SongImporter, LyricFilesOfTheProgramsOwnForm) {
     ASSERT_EQ(f.shelf.songs.size(), 2u);
     EXPECT_EQ(Bytes(f.shelf.songs[0].lyricLocation), lrc) << "copied as it is";
     EXPECT_TRUE(f.shelf.songs[1].lyricLocation.ends_with(L".hlf"));
-    EXPECT_EQ(Bytes(f.shelf.songs[1].lyricLocation), std::string(container.begin(), container.end()));
+    EXPECT_EQ(Bytes(f.shelf.songs[1].lyricLocation),
+              std::string(container.begin(), container.end()));
     EXPECT_EQ(f.Import(silent / "words.lrc").verdict, ImportVerdict::NoNotes);
     EXPECT_EQ(f.Import(lonely / "own2.lrc").verdict, ImportVerdict::NoAudio);
     EXPECT_EQ(f.Import(plain / "own.wav").verdict, ImportVerdict::NotASong);
@@ -192,7 +194,8 @@ TEST(SongFinder, WalksFoldersForSongTextsAndLyricFiles) {
     fs::create_directories(r / "a" / "deep");
     fs::create_directories(r / "b");
     fs::create_directories(r / "c");
-    testing_support::WriteBytes((r / "a" / "deep" / "song.TXT").string(), "\xEF\xBB\xBF\n#TITLE:x\n");
+    testing_support::WriteBytes((r / "a" / "deep" / "song.TXT").string(),
+                                "\xEF\xBB\xBF\n#TITLE:x\n");
     testing_support::WriteBytes((r / "a" / "readme.txt").string(), "just notes\n");
     testing_support::WriteBytes((r / "b" / "song.txt").string(), "#TITLE:y\n");
     testing_support::WriteBytes((r / "b" / "song.lrc").string(), "[00:01.00]words\n");

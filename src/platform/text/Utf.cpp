@@ -100,7 +100,8 @@ bool IsValidUtf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t start = i;
         // A replacement character that was written as such is valid text.
-        if (DecodeUtf8(text, i) == kReplacement && text.substr(start, i - start) != "\xEF\xBF\xBD") {
+        if (DecodeUtf8(text, i) == kReplacement &&
+            text.substr(start, i - start) != "\xEF\xBF\xBD") {
             return false;
         }
     }

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!r.Ok()) {
         return 0;
     }
-    const std::wstring text = LyricWriter::Text(song.title, song.artist, CommunityLyric::Lines(song));
+    const std::wstring text =
+        LyricWriter::Text(song.title, song.artist, CommunityLyric::Lines(song));
     const auto melody = evaluation::ParseMelody(text);
     if (CommunityLyric::PitchedNoteCount(song) > 0 && melody.empty()) {
         __builtin_trap();  // notes went in, so a melody must come out
