@@ -1,7 +1,6 @@
 // vokari-cli import PATH... [--data DIR]: imports songs the singer owns (the
 // community karaoke text format, or an audio file with a lyric file of the
 // program's own form) into the song folder and the list of downloaded songs.
-#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <ostream>
@@ -9,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/CatalogueJson.h"
 #include "cli/Cli.h"
 #include "cli/Subcommand.h"
 #include "platform/console/Console.h"
 #include "platform/folders/Folders.h"
 #include "platform/text/Utf.h"
+#include "songimport/DownloadListShelf.h"
 #include "songimport/SongFinder.h"
 #include "songimport/SongImporter.h"
 
@@ -55,40 +54,6 @@ std::wstring AsFolder(std::wstring folder) {
     }
     return folder;
 }
-
-// The list of downloaded songs in the data folder's "download/".
-class ListFileShelf final : public songimport::ISongShelf {
-  public:
-    explicit ListFileShelf(std::wstring dataFolder)
-        : path_(dataFolder + L"download/downloaditem.jsn") {
-        platform::MakeWholePath(dataFolder + L"download/");
-        std::string text;
-        if (platform::ReadWholeFile(path_, text)) {
-            readable_ = catalogue::ParseDownloadList(text, songs_);
-        }
-    }
-    // False when a list is there but cannot be read: adding to it would
-    // lose the songs it holds.
-    bool Usable() const { return readable_; }
-
-    bool HasSong(const std::wstring& songId) override {
-        return std::any_of(songs_.begin(), songs_.end(),
-                           [&](const CSongItem& s) { return s.songId == songId; });
-    }
-    bool AddSong(const CSongItem& song) override {
-        songs_.push_back(song);
-        if (!platform::WriteFileAtomically(path_, catalogue::WriteDownloadList(songs_))) {
-            songs_.pop_back();
-            return false;
-        }
-        return true;
-    }
-
-  private:
-    std::wstring path_;
-    std::vector<CSongItem> songs_;
-    bool readable_ = true;
-};
 
 // One line per song; on a terminal a progress bar under them as well.
 class Report {
@@ -167,7 +132,7 @@ int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
         }
         dataFolder = AsFolder(common) + L"Vokari/";
     }
-    ListFileShelf shelf(dataFolder);
+    songimport::DownloadListShelf shelf(dataFolder);
     if (!shelf.Usable()) {
         err << "vokari-cli import: the list of downloaded songs in '"
             << platform::ToUtf8(dataFolder) << "download/' cannot be read; nothing imported\n";
