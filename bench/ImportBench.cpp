@@ -34,8 +34,7 @@ std::string SongText(int n) {
     int beat = 0;
     for (int line = 0; line < kLines; ++line) {
         for (int k = 0; k < kNotesPerLine; ++k) {
-            text += platform::Format(": {} 3 {} la{} \n", beat, (n + line * 3 + k * 5) % 12,
-                                     k);
+            text += platform::Format(": {} 3 {} la{} \n", beat, (n + line * 3 + k * 5) % 12, k);
             beat += 4;
         }
         text += platform::Format("- {}\n", beat);
@@ -87,6 +86,7 @@ void BM_ImportFolder(benchmark::State& state) {
              songimport::SongFinder::Find(platform::FromUtf8(library.songs.string()))) {
             failed += importer.Import(song).verdict == songimport::ImportVerdict::Imported ? 0 : 1;
         }
+        shelf.Flush();
         const auto imported = std::chrono::steady_clock::now();
         fs::create_directories(copies);
         for (int n = 0; n < kSongs; ++n) {

@@ -59,7 +59,9 @@ std::wstring AsFolder(std::wstring folder) {
 class Report {
   public:
     Report(std::ostream& out, std::size_t total)
-        : out_(out), total_(total), bar_(platform::IsTerminal(platform::ConsoleStream::Output)) {}
+        : out_(out), total_(total), bar_(platform::IsTerminal(platform::ConsoleStream::Output)) {
+        DrawBar(0);
+    }
 
     void Song(std::size_t done, const std::wstring& path, const songimport::ImportResult& r) {
         ClearBar();
@@ -158,6 +160,11 @@ int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
     }
     std::signal(SIGINT, SIG_DFL);
     report.ClearBar();
+    if (!shelf.Flush()) {
+        err << "vokari-cli import: the list of downloaded songs cannot be written in '"
+            << platform::ToUtf8(dataFolder) << "download/'\n";
+        return cli::kExitFailure;
+    }
     const int skipped = static_cast<int>(songs.size()) - imported - there - failed;
     out << imported << " imported, " << there << " already there, " << failed << " not imported";
     if (skipped > 0) {

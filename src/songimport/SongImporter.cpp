@@ -131,7 +131,11 @@ class StagedFiles {
   private:
     fs::path Staged(const std::wstring& to) {
         const fs::path final(platform::ToUtf8(to));
-        fs::path staged = final.parent_path() / ("." + final.filename().string() + ".import");
+        // A hidden name beside the final one, so the rename never crosses
+        // file systems.
+        fs::path staged = final.parent_path() / ".";
+        staged += final.filename();
+        staged += ".import";
         files_.emplace_back(staged, final);
         return staged;
     }

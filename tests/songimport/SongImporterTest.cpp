@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "catalogue/CatalogueJson.h"
 #include "content/HlfContainer.h"
 #include "evaluation/Melody.h"
 #include "platform/text/Utf.h"
@@ -211,6 +212,27 @@ TEST(SongFinder, WalksFoldersForSongTextsAndLyricFiles) {
     EXPECT_EQ(found, expected);
     // A file is taken as it is, whatever it is.
     EXPECT_EQ(SongFinder::Find(expected[1]), std::vector<std::wstring>{expected[1]});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LocalSongIds, CatalogueAnswersNeverUseTheRangeTheDownloadedListKeepsIt) {
+    catalogue::RawSongList list;
+    ASSERT_TRUE(catalogue::ParseSongList(
+        R"({"o":"0","a":[{"a1":"local-0123456789abcdef"},{"a1":"1234"},{"a1":"locally"}]})", list));
+    ASSERT_EQ(list.songs.size(), 2u);
+    EXPECT_EQ(list.songs[0].songId, L"1234");
+    EXPECT_EQ(list.songs[1].songId, L"locally");
+    EXPECT_EQ(list.rejected, 1);
+
+    CSongItem imported;
+    imported.songId = L"local-0123456789abcdef";
+    std::vector<CSongItem> back;
+    ASSERT_TRUE(catalogue::ParseDownloadList(catalogue::WriteDownloadList({imported}), back));
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].songId, imported.songId);
 }
 
 }  // namespace
