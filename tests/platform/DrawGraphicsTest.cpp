@@ -197,8 +197,9 @@ TEST_F(Draw, PicturesThatCannotBeReadGiveNothing) {
 }
 
 TEST_F(Draw, NamedFacesResolveToInstalledFonts) {
-    EXPECT_EQ(ResolveFontFamily(L"SimHei"), L"WenQuanYi Micro Hei");
-    EXPECT_EQ(ResolveFontFamily(L"Microsoft YaHei"), L"WenQuanYi Micro Hei");
+    EXPECT_EQ(ResolveFontFamily(L"SimHei"), L"Noto Sans CJK SC");
+    EXPECT_EQ(ResolveFontFamily(L"Microsoft YaHei"), L"Noto Sans CJK SC");
+    EXPECT_EQ(ResolveFontFamily(kChineseDefaultFace), L"Noto Sans CJK SC");
     EXPECT_EQ(ResolveFontFamily(L"Arial"), L"Liberation Sans");
 }
 
@@ -250,7 +251,7 @@ TEST_F(Draw, TextInEnglishAndChineseIsDrawnInsideItsLayout) {
     EXPECT_GT(wrapped.height, wide.height) << "wrapped onto several lines";
     TextFormat cut;
     cut.wrap = false;
-    cut.ellipsis = true;
+    cut.trimming = TextFormat::Trimming::EllipsisCharacter;
     EXPECT_LE(g.MeasureText(L"a long line of text that needs cutting", font, 60, cut).width, 60);
 }
 

@@ -21,6 +21,8 @@
 #include "platform/clock/Clock.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Surface.h"
+#include "platform/draw/TextLayout.h"
+#include "platform/ui/UiBackends.h"
 #include "platform/ui/UiLoop.h"
 
 namespace {
@@ -228,10 +230,13 @@ class Gtk : public ::testing::Test {
         }
         return true;
     }
-    WindowId Show(Recorder& r, Rect rect, const Surface& frame, std::uint8_t alpha) {
+    WindowId Show(Recorder& r, Rect rect, const Surface& frame, std::uint8_t alpha,
+                  WindowKind kind = WindowKind::TopLevel, WindowId owner = 0) {
         WindowDesc desc;
         desc.rect = rect;
         desc.title = L"Vokari test";
+        desc.kind = kind;
+        desc.owner = owner;
         const WindowId w = loop_->CreateWindow(desc, &r);
         windows_.push_back(w);
         loop_->Show(w);
@@ -261,6 +266,156 @@ TEST_F(Gtk, WithoutACompositorTransparentPixelsShowWhatLiesBelow) {
     EXPECT_TRUE(Near(screen.At(60, 60), 0xFF0000, 0)) << "the opaque half";
     EXPECT_TRUE(Near(screen.At(130, 60), 0xFFFFFF, 0))
         << "the transparent half is cut away: the white root shows, not black";
+}
+
+// A present of a region reworks the shape only there: a square made opaque
+// inside the cut-away half shows, the rest stays cut.
+TEST_F(Gtk, WithoutACompositorARegionPresentUpdatesTheShapeThere) {
+    ASSERT_FALSE(backend_->Composited());
+    Surface frame(100, 100);
+    Graphics(frame).FillRect({0, 0, 50, 100}, Brush::Solid(Color::Argb(0xFF0000FF)));
+    Recorder r;
+    const WindowId w = Show(r, {50, 200, 150, 300}, frame, 255);
+    EXPECT_TRUE(backend_->Shaped(w));
+    Graphics(frame).FillRect({60, 10, 30, 30}, Brush::Solid(Color::Argb(0xFF00FF00)));
+    const Rect dirty[] = {{60, 10, 90, 40}};
+    loop_->Present(w, frame.Pixels(), frame.Width(), frame.Height(), frame.StrideBytes(), 255,
+                   dirty);
+    Pump(400);
+    const Frame screen = backend_->CaptureScreen({0, 0, 640, 480});
+    EXPECT_TRUE(Near(screen.At(60, 220), 0x0000FF, 0)) << "the first opaque half";
+    EXPECT_TRUE(Near(screen.At(125, 225), 0x00FF00, 0)) << "the newly opaque square";
+    EXPECT_TRUE(Near(screen.At(145, 280), 0xFFFFFF, 0)) << "still cut away";
+}
+
+// Only the dirty region reaches the screen: what the buffer holds outside
+// it is not shown.
+TEST_F(Gtk, ARegionPresentChangesOnlyThatRegionOnTheScreen) {
+    Surface frame(100, 60);
+    Graphics(frame).Clear(Color::Argb(0xFF000000));
+    Recorder r;
+    const WindowId w = Show(r, {300, 300, 400, 360}, frame, 255);
+    {
+        Graphics g(frame);
+        g.Clear(Color::Argb(0xFFFF0000));
+        g.FillRect({20, 20, 10, 10}, Brush::Solid(Color::Argb(0xFFFFFFFF)));
+    }
+    const Rect dirty[] = {{20, 20, 30, 30}};
+    loop_->Present(w, frame.Pixels(), frame.Width(), frame.Height(), frame.StrideBytes(), 255,
+                   dirty);
+    Pump(400);
+    const Frame screen = backend_->CaptureScreen({0, 0, 640, 480});
+    EXPECT_TRUE(Near(screen.At(325, 325), 0xFFFFFF, 0)) << "the region";
+    EXPECT_TRUE(Near(screen.At(305, 305), 0x000000, 0)) << "outside it the old picture";
+    EXPECT_TRUE(Near(screen.At(390, 350), 0x000000, 0));
+}
+
+// A pop-up opened from a window leaves the activation with it, takes the
+// keys while it wants them, and closes on a press elsewhere.
+TEST_F(Gtk, APopupKeepsItsOwnerActiveAndClosesOnAPressElsewhere) {
+    Surface ownerFrame(200, 150);
+    Graphics(ownerFrame).Clear(Color::Argb(0xFF204060));
+    Surface popupFrame(80, 60);
+    Graphics(popupFrame).Clear(Color::Argb(0xFFE0E0E0));
+    Recorder owner, popup;
+    const WindowId o = Show(owner, {20, 250, 220, 400}, ownerFrame, 255);
+    ASSERT_EQ(loop_->ActiveWindow(), o);
+    WindowDesc desc;
+    desc.kind = WindowKind::Popup;
+    desc.owner = o;
+    desc.rect = {100, 300, 180, 360};
+    desc.takesKeyboard = true;
+    const WindowId p = loop_->CreateWindow(desc, &popup);
+    windows_.push_back(p);
+    loop_->Show(p);
+    loop_->Present(p, popupFrame.Pixels(), 80, 60, popupFrame.StrideBytes(), 255);
+    Pump(400);
+    const auto got = [](const Recorder& r, std::uint32_t id) {
+        int n = 0;
+        for (const Message& m : r.messages) {
+            n += m.id == id;
+        }
+        return n;
+    };
+
+    ASSERT_EQ(Shell("xdotool mousemove 140 330 click 1"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return got(popup, msg::kLButtonUp) == 1; }));
+    EXPECT_EQ(loop_->ActiveWindow(), o);
+    EXPECT_EQ(got(popup, msg::kActivate), 0);
+    EXPECT_TRUE(loop_->IsVisible(p));
+
+    ASSERT_EQ(Shell("xdotool mousemove 60 270 key Down"), 0);
+    EXPECT_TRUE(PumpUntil([&] { return got(popup, msg::kKeyDown) >= 1; }))
+        << "the pop-up takes the keys";
+    EXPECT_EQ(got(owner, msg::kKeyDown), 0);
+
+    ASSERT_EQ(Shell("xdotool click 1"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return got(owner, msg::kLButtonUp) == 1; }));
+    EXPECT_FALSE(loop_->IsVisible(p)) << "a press in the owner closes it";
+    EXPECT_EQ(got(popup, msg::kCancelMode), 1);
+    EXPECT_EQ(loop_->ActiveWindow(), o);
+    Pump(300);
+    const Frame screen = backend_->CaptureScreen({0, 0, 640, 480});
+    EXPECT_TRUE(Near(screen.At(170, 350), 0x204060, 0)) << "the owner shows where it was";
+}
+
+// While a pop-up is open it holds the pointer: a press outside every window
+// of the program closes it, and our own windows still get their presses.
+TEST_F(Gtk, APressOutsideTheProgramClosesAPopup) {
+    Surface ownerFrame(200, 150);
+    Graphics(ownerFrame).Clear(Color::Argb(0xFF204060));
+    Surface popupFrame(80, 60);
+    Graphics(popupFrame).Clear(Color::Argb(0xFFE0E0E0));
+    Recorder owner, popup;
+    const WindowId o = Show(owner, {20, 250, 220, 400}, ownerFrame, 255);
+    const WindowId p = Show(popup, {100, 300, 180, 360}, popupFrame, 255, WindowKind::Popup, o);
+    const auto got = [](const Recorder& r, std::uint32_t id) {
+        int n = 0;
+        for (const Message& m : r.messages) {
+            n += m.id == id;
+        }
+        return n;
+    };
+    ASSERT_EQ(Shell("xdotool mousemove 500 100 click 1"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !loop_->IsVisible(p); })) << "closed by the press";
+    EXPECT_EQ(got(popup, msg::kCancelMode), 1);
+    EXPECT_EQ(got(popup, msg::kLButtonDown), 0) << "the outside press is no press on it";
+
+    ASSERT_EQ(Shell("xdotool mousemove 60 270 click 1"), 0);
+    EXPECT_TRUE(PumpUntil([&] { return got(owner, msg::kLButtonUp) == 1; }))
+        << "the grab ended with the pop-up";
+}
+
+TEST_F(Gtk, ChineseTextIsDrawnWithACjkFont) {
+    Surface frame(300, 40);
+    TextLayout text;
+    text.SetText(L"\u6708\u4EAE\u4EE3\u8868\u6211\u7684\u5FC3 Karaoke");
+    text.SetFont(Font::FromSkin(kChineseDefaultFace, 20, Font::kUnitPixel, 0));
+    text.SetBox(300, 40);
+    {
+        Graphics g(frame);
+        g.Clear(Color::Argb(0xFF000000));
+        text.Draw(g, {0, 0}, Brush::Solid(Color::Argb(0xFFFFFFFF)));
+    }
+    EXPECT_EQ(text.FontFamilyAt(0), L"Noto Sans CJK SC");
+    EXPECT_EQ(text.MissingGlyphCount(), 0) << "no tofu";
+    Recorder r;
+    Show(r, {300, 100, 600, 140}, frame, 255);
+    const Frame screen = backend_->CaptureScreen({300, 100, 600, 140});
+    int ink = 0;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 150; ++x) {
+            ink += (screen.At(x, y) & 0xFF) > 0x80;
+        }
+    }
+    EXPECT_GT(ink, 200) << "the glyphs reach the screen";
+}
+
+TEST_F(Gtk, TheDisplayIsPickedAndReportsItsScreen) {
+    EXPECT_EQ(OpenUiBackend()->Kind(), UiBackendKind::Gtk);
+    EXPECT_EQ(OpenUiBackend(UiBackendChoice::Headless)->Kind(), UiBackendKind::Headless);
+    EXPECT_EQ(loop_->WorkArea(), (Rect{0, 0, 640, 480})) << "no panels on this screen";
+    EXPECT_EQ(loop_->HorizontalDpi(), 96) << "no desktop setting here";
 }
 
 // Under a compositor the screen shows the frame blended over what lies

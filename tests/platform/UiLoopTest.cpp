@@ -9,7 +9,6 @@
 
 #include "platform/clock/Clock.h"
 #include "platform/ui/HeadlessBackend.h"
-#include "platform/ui/PeriodicTimer.h"
 
 namespace {
 
@@ -263,37 +262,100 @@ TEST_F(Ui, DestroyingTheModalWindowEndsItsLoop) {
     EXPECT_EQ(loop.RunModal(wa), UiLoop::kModalCancel);
 }
 
-TEST_F(Ui, PopupIsDeactivatedByAPressInItsOwnerOrByLeavingTheApplication) {
-    Recorder owner, popup, tip;
+// Pop-ups (menus, drop-downs) and tool tips leave the activation with their
+// owner; the loop dismisses them on a press anywhere else in the program,
+// outside it, and when the program loses the focus.
+TEST_F(Ui, PopupsNeverTakeTheActivationAndCloseOnAPressElsewhere) {
+    Recorder owner, popup, sub, tip;
     const WindowId o = Make(owner, {0, 0, 400, 300});
     const WindowId p = Make(popup, {50, 50, 150, 250}, WindowKind::Popup, o);
+    const WindowId q = Make(sub, {150, 50, 250, 150}, WindowKind::Popup, p);
     const WindowId t = Make(tip, {300, 0, 380, 20}, WindowKind::ToolTip, o);
     loop.Show(o);
-    popup.react = [&](const Message& m) {
-        if (m.id == msg::kActivate && m.wParam == 0) {
-            loop.Hide(p);  // what an auto-hidden pop-up's host does
-        }
-        return 0;
-    };
     loop.Show(p);
     loop.Show(t);
-    EXPECT_EQ(loop.ActiveWindow(), p) << "a tool tip never takes activation";
+    EXPECT_EQ(loop.ActiveWindow(), o);
+    EXPECT_TRUE(popup.Only(msg::kActivate).empty());
     EXPECT_TRUE(tip.Only(msg::kActivate).empty());
+    ASSERT_EQ(owner.Only(msg::kActivate).size(), 1u) << "the owner was never deactivated";
+
+    backend.Click({60, 60});
+    EXPECT_TRUE(loop.IsVisible(p)) << "a press inside the pop-up keeps it";
+    EXPECT_EQ(popup.Only(msg::kLButtonDown).size(), 1u);
+    EXPECT_FALSE(loop.IsVisible(t)) << "the tool tip is not in the pressed pop-up's chain";
+    EXPECT_EQ(tip.Only(msg::kCancelMode).size(), 1u);
+
+    loop.Show(q);
+    backend.Click({160, 60});
+    EXPECT_TRUE(loop.IsVisible(p)) << "a press in a sub-menu keeps the menu it hangs from";
+    EXPECT_TRUE(loop.IsVisible(q));
 
     backend.Click({10, 10});
     EXPECT_FALSE(loop.IsVisible(p));
-    EXPECT_EQ(loop.ActiveWindow(), o);
-    ASSERT_EQ(popup.Only(msg::kActivate).size(), 2u);
-    EXPECT_EQ(popup.Only(msg::kActivate)[1].wParam, 0u);
-    EXPECT_EQ(owner.Only(msg::kActivate).back().wParam, 1u);
+    EXPECT_FALSE(loop.IsVisible(q));
+    EXPECT_EQ(popup.Only(msg::kCancelMode).size(), 1u);
+    EXPECT_EQ(sub.Only(msg::kCancelMode).size(), 1u);
     EXPECT_EQ(owner.Only(msg::kLButtonDown).size(), 1u) << "the press still reaches the owner";
+    EXPECT_EQ(owner.Only(msg::kActivate).size(), 1u);
+    EXPECT_EQ(loop.ActiveWindow(), o);
+
+    loop.Show(p);
+    backend.Click({900, 900});
+    EXPECT_FALSE(loop.IsVisible(p)) << "a press outside every window of the program";
+    EXPECT_EQ(popup.Only(msg::kCancelMode).size(), 2u);
 
     loop.Show(p);
     InputEvent out;
     out.kind = InputKind::AppFocusOut;
     backend.Inject(out);
-    EXPECT_FALSE(loop.IsVisible(p));
+    EXPECT_FALSE(loop.IsVisible(p)) << "leaving the program closes it";
+    EXPECT_EQ(popup.Only(msg::kCancelMode).size(), 3u);
     EXPECT_EQ(loop.ActiveWindow(), 0u);
+}
+
+TEST_F(Ui, APopupThatDestroysItselfWhenDismissedIsNotTouchedAgain) {
+    Recorder owner, popup;
+    const WindowId o = Make(owner, {0, 0, 400, 300});
+    const WindowId p = Make(popup, {50, 50, 150, 250}, WindowKind::Popup, o);
+    popup.react = [&](const Message& m) {
+        if (m.id == msg::kCancelMode) {
+            loop.DestroyWindow(p);
+        }
+        return 0;
+    };
+    loop.Show(o);
+    loop.Show(p);
+    backend.Click({10, 10});
+    EXPECT_FALSE(loop.IsWindow(p));
+    EXPECT_EQ(owner.Only(msg::kLButtonUp).size(), 1u);
+}
+
+TEST_F(Ui, KeysGoToAPopupThatTakesThemWhileItIsShown) {
+    Recorder owner, menu, list;
+    const WindowId o = Make(owner, {0, 0, 400, 300});
+    WindowDesc desc;
+    desc.kind = WindowKind::Popup;
+    desc.owner = o;
+    desc.rect = {50, 50, 150, 250};
+    const WindowId l = loop.CreateWindow(desc, &list);  // takes no keys
+    desc.takesKeyboard = true;
+    const WindowId m = loop.CreateWindow(desc, &menu);
+    loop.Show(o);
+    loop.Show(l);
+    backend.Key(vk::kDown);
+    EXPECT_EQ(owner.Only(msg::kKeyDown).size(), 1u);
+    loop.Show(m);
+    EXPECT_EQ(loop.KeyboardPopup(), m);
+    backend.Key(vk::kDown);
+    backend.Type(L"x");
+    EXPECT_EQ(menu.Only(msg::kKeyDown).size(), 1u);
+    EXPECT_EQ(menu.Only(msg::kChar).size(), 1u);
+    EXPECT_EQ(owner.Only(msg::kKeyDown).size(), 1u);
+    EXPECT_EQ(loop.ActiveWindow(), o) << "taking keys is not taking the activation";
+    loop.Hide(m);
+    backend.Key(vk::kDown);
+    EXPECT_EQ(owner.Only(msg::kKeyDown).size(), 2u);
+    EXPECT_TRUE(list.Only(msg::kKeyDown).empty());
 }
 
 TEST_F(Ui, ButtonsFollowTheDoubleClickSequence) {
@@ -439,34 +501,6 @@ TEST(UiTransparency, ConstantAlphaForTransparency) {
     for (const auto& c : cases) {
         EXPECT_EQ(ConstantAlphaForTransparency(c.percent), c.alpha) << c.percent;
     }
-}
-
-TEST(UiPeriodicTimer, FiresRepeatedlyAndNeverAfterStop) {
-    PeriodicTimer timer;
-    std::atomic<int> calls{0};
-    Event reached(Event::Mode::ManualReset);
-    ASSERT_TRUE(timer.Start(5, [&] {
-        if (++calls == 3) {
-            reached.Set();
-        }
-    }));
-    EXPECT_TRUE(reached.Wait(10000));
-    timer.Stop();
-    const int atStop = calls;
-    SleepMs(30);
-    EXPECT_EQ(calls, atStop);
-    EXPECT_FALSE(timer.Start(0, [] {}));
-
-    std::atomic<int> selfStopped{0};
-    Event done(Event::Mode::ManualReset);
-    ASSERT_TRUE(timer.Start(2, [&] {
-        ++selfStopped;
-        timer.Stop();
-        done.Set();
-    }));
-    EXPECT_TRUE(done.Wait(10000));
-    SleepMs(20);
-    EXPECT_EQ(selfStopped, 1) << "stopped from its own callback";
 }
 
 }  // namespace

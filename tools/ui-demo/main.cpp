@@ -15,9 +15,9 @@
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Image.h"
 #include "platform/draw/Surface.h"
-#include "platform/gtk/GtkBackend.h"
 #include "platform/text/Format.h"
 #include "platform/text/Utf.h"
+#include "platform/ui/UiBackends.h"
 #include "platform/ui/UiLoop.h"
 
 using namespace platform;
@@ -204,8 +204,8 @@ class Demo : public WindowHandler {
 }  // namespace
 
 int main(int argc, char** argv) {
-    auto backend = GtkBackend::Open();
-    if (!backend) {
+    auto backend = OpenUiBackend();
+    if (backend->Kind() == UiBackendKind::Headless) {
         std::fprintf(stderr, "vokari-ui-demo: no display to open (is DISPLAY set?)\n");
         return 1;
     }

@@ -1,14 +1,12 @@
 #include "platform/draw/Graphics.h"
 
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
-#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 #include "platform/draw/LeakSuppressions.h"
+#include "platform/draw/TextLayout.h"
 #include "platform/text/Utf.h"
 
 namespace platform {
@@ -21,40 +19,6 @@ cairo_t* Cr(void* p) {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Faces the skins and the lyric views name, mapped to Debian's fonts: the
-// Chinese ones to a face that covers CJK, the Latin ones to faces with the
-// same metrics.
-constexpr const char* kFontSubstitutes = R"(<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
-<fontconfig>
-  <alias binding="same"><family>SimHei</family><prefer><family>WenQuanYi Micro Hei</family></prefer></alias>
-  <alias binding="same"><family>SimSun</family><prefer><family>WenQuanYi Micro Hei</family></prefer></alias>
-  <alias binding="same"><family>NSimSun</family><prefer><family>WenQuanYi Micro Hei</family></prefer></alias>
-  <alias binding="same"><family>Microsoft YaHei</family><prefer><family>WenQuanYi Micro Hei</family></prefer></alias>
-  <alias binding="same"><family>微软雅黑</family><prefer><family>WenQuanYi Micro Hei</family></prefer></alias>
-  <alias binding="same"><family>黑体</family><prefer><family>WenQuanYi Micro Hei</family></prefer></alias>
-  <alias binding="same"><family>宋体</family><prefer><family>WenQuanYi Micro Hei</family></prefer></alias>
-  <alias binding="same"><family>Microsoft JhengHei</family><prefer><family>WenQuanYi Micro Hei</family></prefer></alias>
-  <alias binding="same"><family>PMingLiU</family><prefer><family>WenQuanYi Micro Hei</family></prefer></alias>
-  <alias binding="same"><family>Arial</family><prefer><family>Liberation Sans</family></prefer></alias>
-  <alias binding="same"><family>Tahoma</family><prefer><family>Liberation Sans</family></prefer></alias>
-  <alias binding="same"><family>Verdana</family><prefer><family>DejaVu Sans</family></prefer></alias>
-  <alias binding="same"><family>Segoe UI</family><prefer><family>Liberation Sans</family></prefer></alias>
-  <alias binding="same"><family>Times New Roman</family><prefer><family>Liberation Serif</family></prefer></alias>
-  <alias binding="same"><family>Courier New</family><prefer><family>Liberation Mono</family></prefer></alias>
-  <alias><family>sans-serif</family><prefer><family>Liberation Sans</family><family>WenQuanYi Micro Hei</family></prefer></alias>
-</fontconfig>
-)";
-
-void ConfigureFonts() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        FcInit();
-        FcConfigParseAndLoadFromMemory(FcConfigGetCurrent(),
-                                       reinterpret_cast<const FcChar8*>(kFontSubstitutes), FcTrue);
-    });
-}
-
 cairo_filter_t FilterFor(Interpolation i) {
     switch (i) {
         case Interpolation::NearestNeighbor:
@@ -65,67 +29,6 @@ cairo_filter_t FilterFor(Interpolation i) {
             return CAIRO_FILTER_BEST;
     }
     return CAIRO_FILTER_BILINEAR;
-}
-
-PangoLayout* MakeLayout(cairo_t* cr, const std::wstring& text, const Font& font, float width,
-                        const TextFormat& format) {
-    ConfigureFonts();
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    PangoContext* context = pango_layout_get_context(layout);
-    pango_cairo_context_set_resolution(context, 96);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    pango_cairo_context_set_font_options(context, options);
-    cairo_font_options_destroy(options);
-    pango_layout_context_changed(layout);
-
-    PangoFontDescription* desc = pango_font_description_new();
-    pango_font_description_set_family(desc, ToUtf8(font.family).c_str());
-    pango_font_description_set_absolute_size(desc, std::max(1.0f, font.sizePx) * PANGO_SCALE);
-    pango_font_description_set_weight(desc, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(desc, font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    pango_layout_set_font_description(layout, desc);
-    pango_font_description_free(desc);
-
-    if (font.underline || font.strikeout) {
-        PangoAttrList* attributes = pango_attr_list_new();
-        if (font.underline) {
-            pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-        }
-        if (font.strikeout) {
-            pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
-        }
-        pango_layout_set_attributes(layout, attributes);
-        pango_attr_list_unref(attributes);
-    }
-    const std::string utf8 = ToUtf8(text);
-    pango_layout_set_text(layout, utf8.c_str(), static_cast<int>(utf8.size()));
-    if (width > 0) {
-        pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
-        if (format.wrap) {
-            pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-        }
-        if (format.ellipsis) {
-            pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-            if (!format.wrap) {
-                pango_layout_set_single_paragraph_mode(layout, TRUE);
-            }
-        }
-    }
-    switch (format.align) {
-        case TextFormat::Align::Near:
-            pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
-            break;
-        case TextFormat::Align::Center:
-            pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
-            break;
-        case TextFormat::Align::Far:
-            pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT);
-            break;
-    }
-    return layout;
 }
 
 }  // namespace
@@ -365,59 +268,72 @@ void Graphics::CopyFrom(const Surface& source, const RectF& area) {
 
 void Graphics::DrawText(const std::wstring& text, const Font& font, const RectF& layoutRect,
                         const Brush& brush, const TextFormat& format) {
-    if (text.empty()) {
-        return;
-    }
-    cairo_t* cr = Cr(cr_);
-    PangoLayout* layout = MakeLayout(cr, text, font, layoutRect.width, format);
-    int w = 0;
-    int h = 0;
-    pango_layout_get_pixel_size(layout, &w, &h);
-    float y = layoutRect.y;
-    if (format.lineAlign == TextFormat::Align::Center) {
-        y += (layoutRect.height - static_cast<float>(h)) / 2;
-    } else if (format.lineAlign == TextFormat::Align::Far) {
-        y += layoutRect.height - static_cast<float>(h);
-    }
-    cairo_save(cr);
-    cairo_new_path(cr);
-    cairo_rectangle(cr, layoutRect.x, layoutRect.y, layoutRect.width, layoutRect.height);
-    cairo_clip(cr);
-    SetSource(brush);
-    cairo_move_to(cr, layoutRect.x, y);
-    pango_cairo_show_layout(cr, layout);
-    cairo_restore(cr);
-    g_object_unref(layout);
+    TextLayout layout;
+    layout.SetText(text);
+    layout.SetFont(font);
+    layout.SetFormat(format);
+    layout.SetBox(layoutRect.width, layoutRect.height);
+    layout.Draw(*this, {layoutRect.x, layoutRect.y}, brush);
 }
 
 SizeF Graphics::MeasureText(const std::wstring& text, const Font& font, float maxWidth,
                             const TextFormat& format) {
-    PangoLayout* layout = MakeLayout(Cr(cr_), text, font, maxWidth, format);
-    PangoRectangle logical;
-    pango_layout_get_pixel_extents(layout, nullptr, &logical);
-    g_object_unref(layout);
-    return {static_cast<float>(logical.width), static_cast<float>(logical.height)};
+    TextLayout layout;
+    layout.SetText(text);
+    layout.SetFont(font);
+    layout.SetFormat(format);
+    layout.SetBox(maxWidth, 0);
+    return layout.Measure();
 }
 
-std::wstring ResolveFontFamily(const std::wstring& family) {
-    ConfigureFonts();
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY,
-                       reinterpret_cast<const FcChar8*>(ToUtf8(family).c_str()));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    std::wstring resolved;
-    FcChar8* name = nullptr;
-    if (match && FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch) {
-        resolved = FromUtf8(reinterpret_cast<const char*>(name));
+// ---- skin values ----
+
+Font Font::FromSkin(const std::wstring& family, float size, int unit, int style) {
+    Font font;
+    font.family = family;
+    switch (unit) {
+        case kUnitPoint:
+            font.sizePx = PointsToPx(size);
+            break;
+        case kUnitInch:
+            font.sizePx = size * 96.0f;
+            break;
+        case kUnitDocument:
+            font.sizePx = size * 96.0f / 300.0f;
+            break;
+        case kUnitMillimeter:
+            font.sizePx = size * 96.0f / 25.4f;
+            break;
+        default:
+            font.sizePx = size;
+            break;
     }
-    if (match) {
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pattern);
-    return resolved;
+    font.bold = (style & kBold) != 0;
+    font.italic = (style & kItalic) != 0;
+    font.underline = (style & kUnderline) != 0;
+    font.strikeout = (style & kStrikeout) != 0;
+    return font;
+}
+
+namespace {
+
+TextFormat::Align AlignFromSkin(int value) {
+    return value == 1   ? TextFormat::Align::Center
+           : value == 2 ? TextFormat::Align::Far
+                        : TextFormat::Align::Near;
+}
+
+}  // namespace
+
+TextFormat TextFormat::FromSkin(int align, int lineAlign, int flags, int trimming) {
+    TextFormat format;
+    format.align = AlignFromSkin(align);
+    format.lineAlign = AlignFromSkin(lineAlign);
+    format.wrap = (flags & kNoWrap) == 0;
+    format.lineLimit = (flags & kLineLimit) != 0;
+    format.trimming =
+        trimming >= 0 && trimming <= 5 ? static_cast<Trimming>(trimming) : Trimming::None;
+    return format;
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/draw/FontTable.h"
 #include "platform/draw/Surface.h"
 
 namespace platform {
@@ -90,20 +91,54 @@ struct Font {
     bool italic = false;
     bool underline = false;
     bool strikeout = false;
+    bool operator==(const Font&) const = default;
+
     // A size in points at the fixed 96 dpi.
     static float PointsToPx(float points) { return points * 96.0f / 72.0f; }
+    // Font units as the skins count them.
+    enum Unit {
+        kUnitWorld = 0,
+        kUnitDisplay = 1,
+        kUnitPixel = 2,
+        kUnitPoint = 3,
+        kUnitInch = 4,
+        kUnitDocument = 5,
+        kUnitMillimeter = 6
+    };
+    // Style bits as the skins count them.
+    enum Style { kBold = 1, kItalic = 2, kUnderline = 4, kStrikeout = 8 };
+    // A font as the skins give it: family, size in unit (at 96 dpi), style
+    // bits. Unknown units count as pixels.
+    static Font FromSkin(const std::wstring& family, float size, int unit, int style);
 };
 
 struct TextFormat {
-    enum class Align { Near, Center, Far };
+    enum class Align { Near = 0, Center = 1, Far = 2 };
+    // What happens to text that does not fit the layout box.
+    enum class Trimming {
+        None = 0,               // cut at the box edge
+        Character = 1,          // ends with the last whole character that fits
+        Word = 2,               // ends with the last whole word that fits
+        EllipsisCharacter = 3,  // "…" after the last character that fits
+        EllipsisWord = 4,       // "…" after the last word that fits
+        EllipsisPath = 5,       // "…" in the middle, keeping the end
+    };
+    // Flag bits as the skins count them.
+    static constexpr int kNoWrap = 0x1000;
+    static constexpr int kLineLimit = 0x2000;  // only whole lines are shown
+
     Align align = Align::Near;      // horizontal
     Align lineAlign = Align::Near;  // vertical
     bool wrap = true;
-    bool ellipsis = false;  // cut with "…" where the text does not fit
-};
+    bool lineLimit = false;
+    Trimming trimming = Trimming::None;
+    bool operator==(const TextFormat&) const = default;
 
-// The installed family fontconfig picks for a face name.
-std::wstring ResolveFontFamily(const std::wstring& family);
+    // A format as the skins give it: alignments 0 near, 1 centre, 2 far
+    // (others count as near), flag bits, trimming 0..5 (others: none).
+    static TextFormat FromSkin(int align, int lineAlign, int flags, int trimming);
+    bool Ellipsis() const { return trimming >= Trimming::EllipsisCharacter; }
+};
 
 class Graphics {
   public:
@@ -138,14 +173,20 @@ class Graphics {
     // Copies the pixels of area from source (same coordinates), replacing.
     void CopyFrom(const Surface& source, const RectF& area);
 
+    // One-off text; a control that draws the same text again keeps a
+    // TextLayout instead.
     void DrawText(const std::wstring& text, const Font& font, const RectF& layout,
                   const Brush& brush, const TextFormat& format = {});
     // The size the text takes; maxWidth <= 0 lays it out on one line.
     SizeF MeasureText(const std::wstring& text, const Font& font, float maxWidth,
                       const TextFormat& format = {});
 
-  private:
+    // The cairo_t drawn on, for the drawing layer's own classes.
+    void* Native() const { return cr_; }
+    // Makes brush the source of the next fill or stroke (drawing layer).
     void SetSource(const Brush& brush);
+
+  private:
     void AppendPath(const Path& path);
     void* cr_;
     Interpolation interpolation_ = Interpolation::Bilinear;

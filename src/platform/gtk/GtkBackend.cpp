@@ -18,10 +18,17 @@ struct NativeWindow {
     GtkBackend::Impl* owner = nullptr;
     WindowId id = 0;
     GtkWidget* widget = nullptr;
-    cairo_surface_t* frame = nullptr;  // the last presented frame, constant alpha applied
+    // What the window shows, constant alpha applied; reused while the size
+    // stays, and only the presented region of it is rewritten.
+    cairo_surface_t* frame = nullptr;
+    // The visible pixels (alpha > 0) of frame, kept while no compositor
+    // runs: the window's X shape.
+    cairo_region_t* shape = nullptr;
     Rect rect;
     bool shaped = false;
     CursorKind cursor = CursorKind::Arrow;
+    bool popup = false;
+    std::uint64_t shownOrder = 0;
 };
 
 const char* CursorName(CursorKind kind) {
@@ -74,7 +81,12 @@ struct GtkBackend::Impl {
     std::atomic<bool> woken{false};
     GtkIMContext* im = nullptr;
     WindowId imWindow = 0;
+    // The pointer grab: the capture window's, else the latest shown
+    // pop-up's (with our own windows still getting their events).
+    WindowId capture = 0;
     WindowId grabbed = 0;
+    bool grabbedForPopup = false;
+    std::uint64_t showCounter = 0;
     bool focusCheckPending = false;
     bool appActive = false;
 
@@ -92,6 +104,48 @@ struct GtkBackend::Impl {
         return false;
     }
 };
+
+namespace {
+
+// Grabs the pointer for the capture window, else for the latest shown
+// pop-up, else for nobody.
+void UpdateGrab(GtkBackend::Impl* impl) {
+    WindowId want = impl->capture;
+    const bool forPopup = want == 0;
+    if (forPopup) {
+        std::uint64_t latest = 0;
+        for (const auto& [id, w] : impl->windows) {
+            if (w->popup && gtk_widget_get_visible(w->widget) && w->shownOrder > latest) {
+                want = id;
+                latest = w->shownOrder;
+            }
+        }
+    }
+    if (want == impl->grabbed && forPopup == impl->grabbedForPopup) {
+        return;
+    }
+    GdkDisplay* display = gdk_display_get_default();
+    GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+    if (!seat) {
+        return;
+    }
+    if (impl->grabbed) {
+        gdk_seat_ungrab(seat);
+        impl->grabbed = 0;
+    }
+    const auto it = impl->windows.find(want);
+    if (it == impl->windows.end()) {
+        return;
+    }
+    GdkWindow* gdk = gtk_widget_get_window(it->second->widget);
+    if (gdk && gdk_seat_grab(seat, gdk, GDK_SEAT_CAPABILITY_ALL_POINTING, forPopup ? TRUE : FALSE,
+                             nullptr, nullptr, nullptr, nullptr) == GDK_GRAB_SUCCESS) {
+        impl->grabbed = want;
+        impl->grabbedForPopup = forPopup;
+    }
+}
+
+}  // namespace
 
 std::uint32_t VirtualKeyFromGdk(unsigned keyval) {
     if (keyval >= GDK_KEY_a && keyval <= GDK_KEY_z) {
@@ -192,8 +246,25 @@ gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
     return TRUE;
 }
 
+// Whether a press or release reached a pop-up only through its grab: the
+// pointer is outside it, and outside every window of ours (those get their
+// own events under the grab).
+bool OutsideThroughGrab(const NativeWindow* w, const GdkEventButton* event) {
+    return w->owner->grabbedForPopup && w->owner->grabbed == w->id &&
+           !w->rect.Contains({static_cast<int>(event->x_root), static_cast<int>(event->y_root)});
+}
+
 gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data) {
     auto* w = static_cast<NativeWindow*>(data);
+    if (OutsideThroughGrab(w, event)) {
+        if (event->type == GDK_BUTTON_PRESS) {
+            InputEvent e;
+            e.kind = InputKind::PressOutside;
+            e.window = w->id;
+            w->owner->Emit(e);
+        }
+        return TRUE;
+    }
     // Double and triple presses are told apart by the loop itself.
     if (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE) {
         return TRUE;
@@ -233,7 +304,10 @@ gboolean OnLeave(GtkWidget*, GdkEventCrossing* event, gpointer data) {
 gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
     auto* w = static_cast<NativeWindow*>(data);
     GtkBackend::Impl* impl = w->owner;
-    if (impl->im && impl->imWindow == w->id && gtk_im_context_filter_keypress(impl->im, event)) {
+    // Keys arrive at the window holding the X focus, which stays with the
+    // owner while a pop-up takes the keyboard: the input method gets them
+    // whichever of our windows it serves.
+    if (impl->im && impl->imWindow != 0 && gtk_im_context_filter_keypress(impl->im, event)) {
         return TRUE;
     }
     const std::uint32_t key = VirtualKeyFromGdk(event->keyval);
@@ -342,6 +416,7 @@ GtkBackend::GtkBackend() : impl_(std::make_unique<Impl>()) {}
 
 std::unique_ptr<GtkBackend> GtkBackend::Open() {
     UseThirdPartyLeakSuppressions();
+    gdk_set_allowed_backends("x11");
     if (!gtk_init_check(nullptr, nullptr) || !gdk_display_get_default()) {
         return nullptr;
     }
@@ -358,6 +433,9 @@ GtkBackend::~GtkBackend() {
     for (auto& [id, w] : impl_->windows) {
         if (w->frame) {
             cairo_surface_destroy(w->frame);
+        }
+        if (w->shape) {
+            cairo_region_destroy(w->shape);
         }
         gtk_widget_destroy(w->widget);
         delete w;
@@ -401,6 +479,7 @@ void GtkBackend::CreateWindow(WindowId id, const WindowState& state) {
     auto* w = new NativeWindow;
     w->owner = impl_.get();
     w->id = id;
+    w->popup = state.desc.kind == WindowKind::Popup;
     const bool popup = state.desc.kind != WindowKind::TopLevel;
     w->widget = gtk_window_new(popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(w->widget);
@@ -444,14 +523,24 @@ void GtkBackend::DestroyWindow(WindowId id) {
     }
     NativeWindow* w = it->second;
     impl_->windows.erase(it);
-    if (impl_->grabbed == id) {
-        SetCapture(0);
+    if (impl_->capture == id) {
+        impl_->capture = 0;
     }
+    if (impl_->grabbed == id) {
+        if (GdkDisplay* display = gdk_display_get_default()) {
+            gdk_seat_ungrab(gdk_display_get_default_seat(display));
+        }
+        impl_->grabbed = 0;
+    }
+    UpdateGrab(impl_.get());
     if (impl_->imWindow == id) {
         StopTextInput(id);
     }
     if (w->frame) {
         cairo_surface_destroy(w->frame);
+    }
+    if (w->shape) {
+        cairo_region_destroy(w->shape);
     }
     gtk_widget_destroy(w->widget);
     delete w;
@@ -474,9 +563,16 @@ void GtkBackend::UpdateWindow(WindowId id, const WindowState& state) {
     gtk_window_set_title(window, ToUtf8(state.desc.title).c_str());
     gtk_window_set_keep_above(window, state.desc.topmost ? TRUE : FALSE);
     if (state.visible && !gtk_widget_get_visible(w->widget)) {
+        w->shownOrder = ++impl_->showCounter;
         gtk_widget_show(w->widget);
+        if (w->popup) {
+            UpdateGrab(impl_.get());
+        }
     } else if (!state.visible && gtk_widget_get_visible(w->widget)) {
         gtk_widget_hide(w->widget);
+        if (w->popup) {
+            UpdateGrab(impl_.get());
+        }
     }
     if (GdkWindow* gdk = gtk_widget_get_window(w->widget); gdk && state.cursor != w->cursor) {
         GdkCursor* cursor =
@@ -489,58 +585,121 @@ void GtkBackend::UpdateWindow(WindowId id, const WindowState& state) {
     }
 }
 
-void GtkBackend::Present(WindowId id, const Frame& frame) {
+namespace {
+
+// Copies r of pixels into the window's frame, scaled by the constant alpha.
+void CopyRect(NativeWindow* w, const PixelView& pixels, std::uint8_t alpha, const Rect& r) {
+    auto* data = cairo_image_surface_get_data(w->frame);
+    const int stride = cairo_image_surface_get_stride(w->frame);
+    for (int y = r.top; y < r.bottom; ++y) {
+        const std::uint32_t* from = pixels.Row(y) + r.left;
+        auto* to =
+            reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride) +
+            r.left;
+        if (alpha == 255) {
+            std::memcpy(to, from, static_cast<std::size_t>(r.Width()) * sizeof(std::uint32_t));
+            continue;
+        }
+        for (int x = 0; x < r.Width(); ++x) {
+            const std::uint32_t p = from[x];
+            std::uint32_t out = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const std::uint32_t c = (p >> shift) & 0xFF;
+                out |= ((c * alpha + 127) / 255) << shift;
+            }
+            to[x] = out;
+        }
+    }
+}
+
+// The runs of visible pixels (alpha > 0) of the frame inside r, added to
+// region.
+void AddVisibleRuns(cairo_surface_t* frame, const Rect& r, cairo_region_t* region) {
+    const auto* data = cairo_image_surface_get_data(frame);
+    const int stride = cairo_image_surface_get_stride(frame);
+    for (int y = r.top; y < r.bottom; ++y) {
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        int x = r.left;
+        while (x < r.right) {
+            while (x < r.right && (row[x] >> 24) == 0) {
+                ++x;
+            }
+            const int start = x;
+            while (x < r.right && (row[x] >> 24) != 0) {
+                ++x;
+            }
+            if (x > start) {
+                const cairo_rectangle_int_t run{start, y, x - start, 1};
+                cairo_region_union_rectangle(region, &run);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void GtkBackend::Present(WindowId id, const PixelView& pixels, std::uint8_t constantAlpha,
+                         std::span<const Rect> region) {
     const auto it = impl_->windows.find(id);
-    if (it == impl_->windows.end() || frame.width <= 0 || frame.height <= 0) {
+    if (it == impl_->windows.end() || pixels.width <= 0 || pixels.height <= 0) {
         return;
     }
     NativeWindow* w = it->second;
-    if (w->frame) {
+    if (w->frame && (cairo_image_surface_get_width(w->frame) != pixels.width ||
+                     cairo_image_surface_get_height(w->frame) != pixels.height)) {
         cairo_surface_destroy(w->frame);
+        w->frame = nullptr;
     }
-    w->frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frame.width, frame.height);
-    auto* data = cairo_image_surface_get_data(w->frame);
-    const int stride = cairo_image_surface_get_stride(w->frame);
-    for (int y = 0; y < frame.height; ++y) {
-        auto* row =
-            reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        for (int x = 0; x < frame.width; ++x) {
-            row[x] = frame.constantAlpha == 255 ? frame.At(x, y) : frame.Composed(x, y);
+    if (!w->frame) {
+        w->frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height);
+    }
+    cairo_surface_flush(w->frame);
+    for (const Rect& r : region) {
+        CopyRect(w, pixels, constantAlpha, r);
+        cairo_surface_mark_dirty_rectangle(w->frame, r.left, r.top, r.Width(), r.Height());
+    }
+    UpdateShape(w, region);
+    for (const Rect& r : region) {
+        gtk_widget_queue_draw_area(w->widget, r.left, r.top, r.Width(), r.Height());
+    }
+}
+
+// Without a compositor the window takes the shape of its visible pixels;
+// only the presented region of the shape is worked out again.
+void GtkBackend::UpdateShape(void* window, std::span<const Rect> region) {
+    auto* w = static_cast<NativeWindow*>(window);
+    if (Composited()) {
+        if (w->shaped) {
+            SetNativeShape(w->widget, nullptr);
+            w->shaped = false;
+        }
+        if (w->shape) {
+            cairo_region_destroy(w->shape);
+            w->shape = nullptr;
+        }
+        return;
+    }
+    if (!w->shape) {
+        // The first shape (or the compositor just went away): all of it.
+        w->shape = cairo_region_create();
+        AddVisibleRuns(w->frame,
+                       {0, 0, cairo_image_surface_get_width(w->frame),
+                        cairo_image_surface_get_height(w->frame)},
+                       w->shape);
+    } else {
+        for (const Rect& r : region) {
+            const cairo_rectangle_int_t area{r.left, r.top, r.Width(), r.Height()};
+            cairo_region_subtract_rectangle(w->shape, &area);
+            AddVisibleRuns(w->frame, r, w->shape);
         }
     }
-    cairo_surface_mark_dirty(w->frame);
-    // Without a compositor the window takes the shape of its visible pixels.
-    const bool composited = Composited();
-    if (!composited) {
-        cairo_region_t* region = gdk_cairo_region_create_from_surface(w->frame);
-        w->shaped = SetNativeShape(w->widget, region);
-        cairo_region_destroy(region);
-    } else if (w->shaped) {
-        SetNativeShape(w->widget, nullptr);
-        w->shaped = false;
-    }
-    gtk_widget_queue_draw(w->widget);
+    w->shaped = SetNativeShape(w->widget, w->shape);
 }
 
 void GtkBackend::SetCapture(WindowId id) {
-    GdkDisplay* display = gdk_display_get_default();
-    GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
-    if (!seat) {
-        return;
-    }
-    if (impl_->grabbed) {
-        gdk_seat_ungrab(seat);
-        impl_->grabbed = 0;
-    }
-    const auto it = impl_->windows.find(id);
-    if (it == impl_->windows.end()) {
-        return;
-    }
-    GdkWindow* gdk = gtk_widget_get_window(it->second->widget);
-    if (gdk && gdk_seat_grab(seat, gdk, GDK_SEAT_CAPABILITY_ALL_POINTING, FALSE, nullptr, nullptr,
-                             nullptr, nullptr) == GDK_GRAB_SUCCESS) {
-        impl_->grabbed = id;
-    }
+    impl_->capture = impl_->windows.count(id) ? id : 0;
+    UpdateGrab(impl_.get());
 }
 
 void GtkBackend::StartTextInput(WindowId id, const Rect& candidate) {
@@ -577,12 +736,22 @@ std::wstring GtkBackend::ClipboardText() {
     return out;
 }
 
-Size GtkBackend::ScreenSize() {
+namespace {
+
+// The primary monitor, else the first; null without a display.
+GdkMonitor* PrimaryMonitor() {
     GdkDisplay* display = gdk_display_get_default();
     GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
     if (!monitor && display) {
         monitor = gdk_display_get_monitor(display, 0);
     }
+    return monitor;
+}
+
+}  // namespace
+
+Size GtkBackend::ScreenSize() {
+    GdkMonitor* monitor = PrimaryMonitor();
     if (!monitor) {
         return {};
     }
@@ -591,22 +760,13 @@ Size GtkBackend::ScreenSize() {
     return {geometry.width, geometry.height};
 }
 
+// The desktop's logical resolution (its font DPI setting), as windows are
+// laid out by: the monitor's physical size is often missing or wrong (a
+// television reports its own), and would scale the skins oddly.
 int GtkBackend::HorizontalDpi() {
-    GdkDisplay* display = gdk_display_get_default();
-    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
-    if (!monitor && display) {
-        monitor = gdk_display_get_monitor(display, 0);
-    }
-    if (!monitor) {
-        return 96;
-    }
-    GdkRectangle geometry;
-    gdk_monitor_get_geometry(monitor, &geometry);
-    const int mm = gdk_monitor_get_width_mm(monitor);
-    if (mm <= 0 || geometry.width <= 0) {
-        return 96;
-    }
-    return static_cast<int>(geometry.width * 25.4 / mm + 0.5);
+    GdkScreen* screen = gdk_screen_get_default();
+    const double dpi = screen ? gdk_screen_get_resolution(screen) : -1;
+    return dpi > 0 ? static_cast<int>(dpi + 0.5) : 96;
 }
 
 Frame GtkBackend::CaptureScreen(const Rect& area) const {
@@ -636,6 +796,21 @@ Frame GtkBackend::CaptureScreen(const Rect& area) const {
     }
     g_object_unref(pixbuf);
     return out;
+}
+
+bool GtkBackend::Shaped(WindowId id) const {
+    const auto it = impl_->windows.find(id);
+    return it != impl_->windows.end() && it->second->shaped;
+}
+
+Rect GtkBackend::WorkArea() {
+    GdkMonitor* monitor = PrimaryMonitor();
+    if (!monitor) {
+        return {};
+    }
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    return {area.x, area.y, area.x + area.width, area.y + area.height};
 }
 
 bool GtkBackend::Composited() const {

@@ -14,27 +14,35 @@ namespace platform {
 
 class GtkBackend final : public UiBackend {
   public:
-    // Null when no display can be opened (no $DISPLAY, or no server there).
+    // Null when no X display can be opened (no $DISPLAY, or no server
+    // there). GDK is pinned to X11: on a Wayland desktop the windows go
+    // through XWayland, where absolute positions and shapes work.
     static std::unique_ptr<GtkBackend> Open();
     ~GtkBackend() override;
 
+    UiBackendKind Kind() const override { return UiBackendKind::Gtk; }
     void SetEventSink(EventSink sink) override;
     void Wait(int timeoutMs) override;
     void Wake() override;
     void CreateWindow(WindowId id, const WindowState& state) override;
     void DestroyWindow(WindowId id) override;
     void UpdateWindow(WindowId id, const WindowState& state) override;
-    void Present(WindowId id, const Frame& frame) override;
+    void Present(WindowId id, const PixelView& pixels, std::uint8_t constantAlpha,
+                 std::span<const Rect> region) override;
     void SetCapture(WindowId id) override;
     void StartTextInput(WindowId id, const Rect& candidate) override;
     void StopTextInput(WindowId id) override;
     void SetClipboardText(const std::wstring& text) override;
     std::wstring ClipboardText() override;
     Size ScreenSize() override;
+    Rect WorkArea() override;
     int HorizontalDpi() override;
 
     // True while a compositing manager runs on the screen.
     bool Composited() const;
+    // Whether the window is cut to the shape of its visible pixels now
+    // (no compositor), for tests.
+    bool Shaped(WindowId id) const;
     // What the screen shows in area (opaque 0xFFRRGGBB), read back from
     // the server as one image of the root window.
     Frame CaptureScreen(const Rect& area) const;
@@ -45,6 +53,7 @@ class GtkBackend final : public UiBackend {
 
   private:
     GtkBackend();
+    void UpdateShape(void* window, std::span<const Rect> region);
     std::unique_ptr<Impl> impl_;
 };
 

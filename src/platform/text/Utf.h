@@ -13,6 +13,10 @@ std::wstring FromUtf8(std::string_view text);
 // form, no surrogate), so FromUtf8 would replace nothing.
 bool IsValidUtf8(std::string_view text);
 
+// One character's UTF-8 bytes; a value that is no Unicode scalar value
+// (a surrogate, or beyond U+10FFFF) is written as U+FFFD.
+void AppendUtf8(std::string& out, char32_t c);
+
 std::u16string ToUtf16(std::wstring_view text);
 std::wstring FromUtf16(std::u16string_view text);
 

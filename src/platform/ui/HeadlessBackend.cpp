@@ -1,5 +1,7 @@
 #include "platform/ui/HeadlessBackend.h"
 
+#include <algorithm>
+
 namespace platform {
 
 HeadlessBackend::HeadlessBackend() : wake_(Event::Mode::AutoReset) {}
@@ -47,12 +49,34 @@ void HeadlessBackend::UpdateWindow(WindowId id, const WindowState& state) {
     it->second.state = state;
 }
 
-void HeadlessBackend::Present(WindowId id, const Frame& frame) {
+void HeadlessBackend::Present(WindowId id, const PixelView& pixels, std::uint8_t constantAlpha,
+                              std::span<const Rect> region) {
     const auto it = windows_.find(id);
-    if (it != windows_.end()) {
-        it->second.frame = frame;
-        ++it->second.presents;
+    if (it == windows_.end()) {
+        return;
     }
+    Record& record = it->second;
+    if (!record.frame) {
+        record.frame.emplace();
+    }
+    Frame& frame = *record.frame;
+    if (frame.width != pixels.width || frame.height != pixels.height) {
+        frame.width = pixels.width;
+        frame.height = pixels.height;
+        frame.pixels.assign(
+            static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height), 0);
+    }
+    frame.constantAlpha = constantAlpha;
+    record.lastRegion.assign(region.begin(), region.end());
+    for (const Rect& r : region) {
+        for (int y = r.top; y < r.bottom; ++y) {
+            const std::uint32_t* from = pixels.Row(y) + r.left;
+            std::copy(from, from + r.Width(),
+                      frame.pixels.begin() + static_cast<std::ptrdiff_t>(y) * frame.width + r.left);
+        }
+        record.presentedPixels += static_cast<std::uint64_t>(r.Width()) * r.Height();
+    }
+    ++record.presents;
 }
 
 void HeadlessBackend::StartTextInput(WindowId id, const Rect& candidate) {
@@ -74,6 +98,16 @@ const WindowState* HeadlessBackend::State(WindowId id) const {
 const Frame* HeadlessBackend::LastFrame(WindowId id) const {
     const auto it = windows_.find(id);
     return it == windows_.end() || !it->second.frame ? nullptr : &*it->second.frame;
+}
+
+std::vector<Rect> HeadlessBackend::LastPresentRegion(WindowId id) const {
+    const auto it = windows_.find(id);
+    return it == windows_.end() ? std::vector<Rect>{} : it->second.lastRegion;
+}
+
+std::uint64_t HeadlessBackend::PresentedPixels(WindowId id) const {
+    const auto it = windows_.find(id);
+    return it == windows_.end() ? 0 : it->second.presentedPixels;
 }
 
 int HeadlessBackend::PresentCount(WindowId id) const {
@@ -124,6 +158,12 @@ void HeadlessBackend::MouseAt(InputKind kind, Point screen, MouseButton button, 
     }
     if (kind == InputKind::MouseMove) {
         hovered_ = window;
+    }
+    if (kind == InputKind::ButtonDown && !window) {
+        InputEvent outside;
+        outside.kind = InputKind::PressOutside;
+        Inject(outside);
+        return;
     }
     if (!window || !Exists(window)) {
         return;

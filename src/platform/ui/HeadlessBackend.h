@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "platform/thread/Event.h"
 #include "platform/ui/UiBackend.h"
@@ -15,33 +16,43 @@ class HeadlessBackend final : public UiBackend {
   public:
     HeadlessBackend();
 
+    UiBackendKind Kind() const override { return UiBackendKind::Headless; }
     void SetEventSink(EventSink sink) override;
     void Wait(int timeoutMs) override;
     void Wake() override;
     void CreateWindow(WindowId id, const WindowState& state) override;
     void DestroyWindow(WindowId id) override;
     void UpdateWindow(WindowId id, const WindowState& state) override;
-    void Present(WindowId id, const Frame& frame) override;
+    void Present(WindowId id, const PixelView& pixels, std::uint8_t constantAlpha,
+                 std::span<const Rect> region) override;
     void SetCapture(WindowId id) override { capture_ = id; }
     void StartTextInput(WindowId id, const Rect& candidate) override;
     void StopTextInput(WindowId id) override;
     void SetClipboardText(const std::wstring& text) override { clipboard_ = text; }
     std::wstring ClipboardText() override { return clipboard_; }
     Size ScreenSize() override { return screen_; }
+    Rect WorkArea() override { return workArea_; }
     int HorizontalDpi() override { return dpi_; }
 
     // ---- what tests look at ----
     bool Exists(WindowId id) const { return windows_.count(id) != 0; }
     const WindowState* State(WindowId id) const;
-    // The last frame the window presented, if any.
+    // What the window shows: every present copied into one retained frame
+    // (with the constant alpha of the last present); null before the first.
     const Frame* LastFrame(WindowId id) const;
     int PresentCount(WindowId id) const;
+    // The rectangles the last present copied.
+    std::vector<Rect> LastPresentRegion(WindowId id) const;
+    // Pixels copied by all presents of the window so far.
+    std::uint64_t PresentedPixels(WindowId id) const;
     WindowId CaptureWindow() const { return capture_; }
     WindowId TextInputWindow() const { return textInput_; }
     Rect CandidateRect() const { return candidate_; }
-    void SetScreen(Size size, int dpi) {
+    // The work area follows the screen unless given.
+    void SetScreen(Size size, int dpi, std::optional<Rect> workArea = std::nullopt) {
         screen_ = size;
         dpi_ = dpi;
+        workArea_ = workArea.value_or(Rect{0, 0, size.width, size.height});
     }
 
     // ---- input, delivered at once on the calling (loop) thread ----
@@ -49,7 +60,8 @@ class HeadlessBackend final : public UiBackend {
     // The topmost visible window at a screen point (0 when none); later
     // shown windows lie above earlier ones, topmost ones above all others.
     WindowId WindowAt(Point screen) const;
-    // Press and release at a screen point, on whatever window lies there.
+    // Press and release at a screen point, on whatever window lies there;
+    // a press where none lies is reported as InputKind::PressOutside.
     void Click(Point screen, MouseButton button = MouseButton::Left);
     void Press(Point screen, MouseButton button = MouseButton::Left);
     void Release(Point screen, MouseButton button = MouseButton::Left);
@@ -62,6 +74,8 @@ class HeadlessBackend final : public UiBackend {
     struct Record {
         WindowState state;
         std::optional<Frame> frame;
+        std::vector<Rect> lastRegion;
+        std::uint64_t presentedPixels = 0;
         int presents = 0;
         std::uint64_t raised = 0;
     };
@@ -79,6 +93,7 @@ class HeadlessBackend final : public UiBackend {
     Rect candidate_;
     std::wstring clipboard_;
     Size screen_{1920, 1080};
+    Rect workArea_{0, 0, 1920, 1040};
     int dpi_ = 96;
 };
 

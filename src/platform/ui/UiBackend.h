@@ -4,6 +4,7 @@
 // them as InputEvents. The loop in UiLoop owns messages, timers, modal
 // state, activation, capture and dragging; a backend holds no such logic.
 #include <functional>
+#include <span>
 #include <string>
 
 #include "platform/ui/UiTypes.h"
@@ -17,10 +18,13 @@ struct WindowState {
     CursorKind cursor = CursorKind::Arrow;
 };
 
+enum class UiBackendKind { Headless, Gtk };
+
 class UiBackend {
   public:
     using EventSink = std::function<void(const InputEvent&)>;
     virtual ~UiBackend() = default;
+    virtual UiBackendKind Kind() const = 0;
 
     // The loop hands itself over before any other call.
     virtual void SetEventSink(EventSink sink) = 0;
@@ -34,7 +38,13 @@ class UiBackend {
     virtual void DestroyWindow(WindowId id) = 0;
     // Rectangle, visibility, topmost, title and cursor changed.
     virtual void UpdateWindow(WindowId id, const WindowState& state) = 0;
-    virtual void Present(WindowId id, const Frame& frame) = 0;
+    // Shows the parts of pixels inside region (never empty, inside the
+    // pixels, and covering all of them when the size or the constant alpha
+    // differ from the window's previous present). The backend keeps its own
+    // copy of what the window shows, reused from present to present, and
+    // copies only the region into it.
+    virtual void Present(WindowId id, const PixelView& pixels, std::uint8_t constantAlpha,
+                         std::span<const Rect> region) = 0;
 
     virtual void SetCapture(WindowId id) = 0;  // 0 releases
     virtual void StartTextInput(WindowId id, const Rect& candidate) = 0;
@@ -42,7 +52,10 @@ class UiBackend {
     virtual void SetClipboardText(const std::wstring& text) = 0;
     virtual std::wstring ClipboardText() = 0;
     virtual Size ScreenSize() = 0;
-    // Horizontal dots per inch; 96 when the display reports none.
+    // The part of the screen not taken by panels and docks, in screen
+    // coordinates; the whole screen when the desktop reports none.
+    virtual Rect WorkArea() = 0;
+    // The desktop's logical dots per inch; 96 when the display reports none.
     virtual int HorizontalDpi() = 0;
 };
 

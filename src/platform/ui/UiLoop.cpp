@@ -32,6 +32,15 @@ std::uint32_t Frame::Composed(int x, int y) const {
     return out;
 }
 
+Rect Intersect(const Rect& r, const Rect& clip) {
+    Rect out{std::max(r.left, clip.left), std::max(r.top, clip.top), std::min(r.right, clip.right),
+             std::min(r.bottom, clip.bottom)};
+    if (out.Empty()) {
+        return {};
+    }
+    return out;
+}
+
 std::uint8_t ConstantAlphaForTransparency(int percent) {
     const int t = std::clamp(percent, 0, 100);
     return static_cast<std::uint8_t>((100 - t) * 255 / 100);
@@ -162,9 +171,12 @@ void UiLoop::Show(WindowId window, bool activate) {
     if (!w) {
         return;
     }
+    if (!w->state.visible) {
+        w->shownOrder = ++showCounter_;
+    }
     w->state.visible = true;
     UpdateBackend(window);
-    if (activate && w->state.desc.kind != WindowKind::ToolTip) {
+    if (activate) {
         Activate(window);
     }
 }
@@ -241,23 +253,86 @@ CursorKind UiLoop::Cursor(WindowId window) const {
 }
 
 void UiLoop::Present(WindowId window, const std::uint32_t* pixels, int width, int height,
-                     int strideBytes, std::uint8_t constantAlpha) {
-    if (!Find(window) || !pixels || width <= 0 || height <= 0 ||
+                     int strideBytes, std::uint8_t constantAlpha, std::span<const Rect> region) {
+    Window* w = Find(window);
+    if (!w || !pixels || width <= 0 || height <= 0 ||
         strideBytes < width * static_cast<int>(sizeof(std::uint32_t))) {
         return;
     }
-    Frame frame;
-    frame.width = width;
-    frame.height = height;
-    frame.constantAlpha = constantAlpha;
-    frame.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    const auto* bytes = reinterpret_cast<const unsigned char*>(pixels);
-    for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(
-            bytes + static_cast<std::size_t>(y) * static_cast<std::size_t>(strideBytes));
-        std::copy(row, row + width, frame.pixels.begin() + static_cast<std::ptrdiff_t>(y) * width);
+    const Rect all{0, 0, width, height};
+    clipped_.clear();
+    const bool whole = region.empty() || w->presentedSize != Size{width, height} ||
+                       w->presentedAlpha != constantAlpha;
+    if (whole) {
+        clipped_.push_back(all);
+    } else {
+        for (const Rect& r : region) {
+            const Rect c = Intersect(r, all);
+            if (!c.Empty()) {
+                clipped_.push_back(c);
+            }
+        }
+        if (clipped_.empty()) {
+            return;
+        }
     }
-    backend_.Present(window, frame);
+    w->presentedSize = {width, height};
+    w->presentedAlpha = constantAlpha;
+    backend_.Present(window, PixelView{pixels, width, height, strideBytes}, constantAlpha,
+                     clipped_);
+}
+
+// ---- painting ----
+
+void UiLoop::RequestPaint(WindowId window) {
+    Window* w = Find(window);
+    if (!w || w->paintRequested) {
+        return;
+    }
+    w->paintRequested = true;
+    w->paintRequestedAt = clock_.NowMs();
+}
+
+bool UiLoop::PaintRequested(WindowId window) const {
+    const Window* w = Find(window);
+    return w && w->paintRequested;
+}
+
+void UiLoop::CancelPaint(WindowId window) {
+    if (Window* w = Find(window)) {
+        w->paintRequested = false;
+        w->painted = true;
+        w->lastPaint = clock_.NowMs();
+    }
+}
+
+std::uint64_t UiLoop::PaintDue(const Window& w) const {
+    return w.painted ? std::max(w.paintRequestedAt, w.lastPaint + kFrameMs) : w.paintRequestedAt;
+}
+
+bool UiLoop::DeliverDuePaints(bool queueEmpty) {
+    const std::uint64_t now = clock_.NowMs();
+    std::vector<WindowId>& due = duePaints_;
+    due.clear();
+    for (const auto& [id, w] : windows_) {
+        // A queue that never empties must not starve painting: a request
+        // held for a frame goes ahead of it.
+        if (w.paintRequested && PaintDue(w) <= now &&
+            (queueEmpty || now >= w.paintRequestedAt + kFrameMs)) {
+            due.push_back(id);
+        }
+    }
+    for (const WindowId id : due) {
+        Window* w = Find(id);  // an earlier paint may have destroyed it
+        if (!w || !w->paintRequested) {
+            continue;
+        }
+        w->paintRequested = false;
+        w->painted = true;
+        w->lastPaint = now;
+        Deliver({id, msg::kPaint, 0, 0});
+    }
+    return !due.empty();
 }
 
 // ---- activation ----
@@ -268,7 +343,7 @@ void UiLoop::SendActivate(WindowId window, bool active) {
 
 void UiLoop::Activate(WindowId window) {
     const Window* w = Find(window);
-    if (!w || window == active_ || w->state.desc.kind == WindowKind::ToolTip) {
+    if (!w || window == active_ || w->state.desc.kind != WindowKind::TopLevel) {
         return;
     }
     const WindowId old = active_;
@@ -278,6 +353,41 @@ void UiLoop::Activate(WindowId window) {
     }
     if (active_ == window) {
         SendActivate(window, true);
+    }
+}
+
+WindowId UiLoop::KeyboardPopup() const {
+    WindowId best = 0;
+    std::uint64_t order = 0;
+    for (const auto& [id, w] : windows_) {
+        if (w.state.visible && w.state.desc.kind == WindowKind::Popup &&
+            w.state.desc.takesKeyboard && w.shownOrder > order) {
+            best = id;
+            order = w.shownOrder;
+        }
+    }
+    return best;
+}
+
+void UiLoop::DismissPopups(WindowId keep) {
+    // keep and the pop-ups it hangs from stay (a press in a sub-menu keeps
+    // its parent menu open).
+    std::vector<WindowId> kept;
+    for (WindowId k = keep; k != 0 && kept.size() < windows_.size(); k = Owner(k)) {
+        kept.push_back(k);
+    }
+    std::vector<WindowId> dismiss;
+    for (const auto& [id, w] : windows_) {
+        if (w.state.visible && w.state.desc.kind != WindowKind::TopLevel &&
+            std::find(kept.begin(), kept.end(), id) == kept.end()) {
+            dismiss.push_back(id);
+        }
+    }
+    for (const WindowId id : dismiss) {
+        if (IsVisible(id)) {
+            Deliver({id, msg::kCancelMode, 0, 0});
+            Hide(id);  // a no-op when the handler destroyed or hid it
+        }
     }
 }
 
@@ -329,6 +439,14 @@ std::wstring UiLoop::ClipboardText() {
 }
 Size UiLoop::ScreenSize() {
     return backend_.ScreenSize();
+}
+Rect UiLoop::WorkArea() {
+    const Rect area = backend_.WorkArea();
+    if (!area.Empty()) {
+        return area;
+    }
+    const Size screen = ScreenSize();
+    return {0, 0, screen.width, screen.height};
 }
 int UiLoop::HorizontalDpi() {
     const int dpi = backend_.HorizontalDpi();
@@ -439,12 +557,17 @@ bool UiLoop::FireDueTimers() {
 }
 
 int UiLoop::NextTimeoutMs() const {
-    if (timers_.empty()) {
-        return -1;
-    }
     std::uint64_t next = std::numeric_limits<std::uint64_t>::max();
     for (const Timer& t : timers_) {
         next = std::min(next, t.due);
+    }
+    for (const auto& [id, w] : windows_) {
+        if (w.paintRequested) {
+            next = std::min(next, PaintDue(w));
+        }
+    }
+    if (next == std::numeric_limits<std::uint64_t>::max()) {
+        return -1;
     }
     const std::uint64_t now = clock_.NowMs();
     if (next <= now) {
@@ -471,6 +594,7 @@ bool UiLoop::RunOne(bool wait, const std::function<bool()>& stop) {
         }
     }
     if (have) {
+        DeliverDuePaints(false);
         if (next.task) {
             next.task();
         } else {
@@ -481,6 +605,7 @@ bool UiLoop::RunOne(bool wait, const std::function<bool()>& stop) {
         }
         return true;
     }
+    handled = DeliverDuePaints(true) || handled;
     if (!handled && wait) {
         backend_.Wait(NextTimeoutMs());
     }
@@ -662,12 +787,14 @@ void UiLoop::DispatchMouse(const InputEvent& event) {
             }
             return;
         case InputKind::ButtonDown: {
+            DismissPopups(event.window);
+            if (!Find(event.window) || !Find(target)) {
+                return;
+            }
             if (!IsEnabled(event.window) || !IsEnabled(target)) {
                 return;
             }
-            if (Kind(event.window) != WindowKind::ToolTip) {
-                Activate(event.window);
-            }
+            Activate(event.window);
             const std::uint64_t now = clock_.NowMs();
             const bool twice = lastPress_.window == target && lastPress_.button == event.button &&
                                !lastPress_.wasDouble && now - lastPress_.time <= kDoubleClickMs &&
@@ -717,7 +844,11 @@ void UiLoop::DispatchInput(const InputEvent& event) {
             return;
         case InputKind::AppFocusIn:
             return;
+        case InputKind::PressOutside:
+            DismissPopups();
+            return;
         case InputKind::AppFocusOut:
+            DismissPopups();
             if (active_) {
                 const WindowId old = active_;
                 active_ = 0;
@@ -742,8 +873,10 @@ void UiLoop::DispatchInput(const InputEvent& event) {
             break;
     }
 
-    // Keyboard and text go to the active window.
-    const WindowId target = active_;
+    // Keyboard and text go to a pop-up that takes them, else to the active
+    // window.
+    const WindowId popup = KeyboardPopup();
+    const WindowId target = popup ? popup : active_;
     if (!IsEnabled(target)) {
         return;
     }

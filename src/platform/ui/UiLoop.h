@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -42,6 +43,8 @@ class UiLoop {
     static constexpr int kModalCancel = 2;
     static constexpr unsigned kDoubleClickMs = 500;
     static constexpr int kDoubleClickDistance = 4;
+    // Least time between two paints of one window (one frame at 60 Hz).
+    static constexpr unsigned kFrameMs = 16;
 
     UiLoop(UiBackend& backend, Clock& clock);
     ~UiLoop();
@@ -56,6 +59,7 @@ class UiLoop {
     bool IsWindow(WindowId window) const;  // any thread
     void SetRect(WindowId window, const Rect& rect);
     Rect GetRect(WindowId window) const;
+    // Pop-ups and tool tips never take the activation, whatever activate says.
     void Show(WindowId window, bool activate = true);
     void Hide(WindowId window);
     bool IsVisible(WindowId window) const;
@@ -68,12 +72,37 @@ class UiLoop {
     void SetCursor(WindowId window, CursorKind cursor);
     CursorKind Cursor(WindowId window) const;
     // Shows pixels (premultiplied ARGB32, top-down) with a constant alpha.
+    // With a region, only the rectangles of it (clipped to the pixels) reach
+    // the screen, unless the size or the constant alpha changed since the
+    // window's last present: then all of it does. An empty region means all
+    // of it; a region that clips away to nothing presents nothing. Nothing
+    // is allocated per call.
     void Present(WindowId window, const std::uint32_t* pixels, int width, int height,
-                 int strideBytes, std::uint8_t constantAlpha);
+                 int strideBytes, std::uint8_t constantAlpha, std::span<const Rect> region = {});
+
+    // ---- painting ----
+    // Asks for one msg::kPaint to the window's handler, however often it is
+    // asked before that: delivered once the loop has handled what is queued
+    // (or when a busy queue has held the request for a frame), and never
+    // sooner than kFrameMs after the window's previous paint, on the loop's
+    // clock. Runs inside modal loops too.
+    void RequestPaint(WindowId window);
+    bool PaintRequested(WindowId window) const;
+    // Drops a pending request (the host painted by itself meanwhile) and
+    // counts now as the window's last paint.
+    void CancelPaint(WindowId window);
 
     // ---- activation ----
     WindowId ActiveWindow() const { return active_; }
+    // Pop-ups and tool tips are never activated.
     void Activate(WindowId window);
+    // The shown pop-up that keyboard input goes to (the latest shown one
+    // with takesKeyboard), 0 when keys go to the active window.
+    WindowId KeyboardPopup() const;
+    // Dismisses every shown pop-up and tool tip except keep and the pop-ups
+    // keep belongs to (its owner chain): each gets msg::kCancelMode and is
+    // then hidden. The loop calls it on presses and on losing the focus.
+    void DismissPopups(WindowId keep = 0);
 
     // ---- mouse ----
     void SetCapture(WindowId window);
@@ -91,6 +120,8 @@ class UiLoop {
     void SetClipboardText(const std::wstring& text);
     std::wstring ClipboardText();
     Size ScreenSize();
+    Rect WorkArea();
+    // 96 when the display reports none.
     int HorizontalDpi();
 
     // ---- messages (any thread) ----
@@ -138,6 +169,14 @@ class UiLoop {
         WindowState state;
         WindowHandler* handler = nullptr;
         int disableCount = 0;
+        // Painting and presenting.
+        bool paintRequested = false;
+        std::uint64_t paintRequestedAt = 0;
+        std::uint64_t lastPaint = 0;
+        bool painted = false;
+        Size presentedSize;
+        std::uint8_t presentedAlpha = 0;
+        std::uint64_t shownOrder = 0;
     };
     struct Timer {
         WindowId window;
@@ -174,6 +213,8 @@ class UiLoop {
     bool RunOne(bool wait, const std::function<bool()>& stop);
     bool FireDueTimers();
     int NextTimeoutMs() const;
+    std::uint64_t PaintDue(const Window& w) const;
+    bool DeliverDuePaints(bool queueEmpty);
     void SendActivate(WindowId window, bool active);
     std::uintptr_t ButtonState() const;
     void DispatchMouse(const InputEvent& event);
@@ -202,6 +243,9 @@ class UiLoop {
     std::uint32_t buttons_ = 0;
     std::uint32_t modifiers_ = 0;
     Drag drag_;
+    std::vector<Rect> clipped_;        // present regions, reused
+    std::vector<WindowId> duePaints_;  // reused
+    std::uint64_t showCounter_ = 0;
     std::wstring composition_;
     bool composing_ = false;
 };

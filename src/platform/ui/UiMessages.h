@@ -9,7 +9,12 @@
 namespace platform::msg {
 
 constexpr std::uint32_t kActivate = 6;  // wParam 0 inactive, 1 active
+// Delivered by UiLoop after RequestPaint: paint the dirty region now.
+constexpr std::uint32_t kPaint = 15;
 constexpr std::uint32_t kClose = 16;
+// A pop-up is being dismissed (a press elsewhere in the program, or the
+// program lost the focus); the loop hides it when the handler returns.
+constexpr std::uint32_t kCancelMode = 31;
 constexpr std::uint32_t kKeyDown = 256;  // wParam virtual key, lParam repeat | flags
 constexpr std::uint32_t kKeyUp = 257;
 constexpr std::uint32_t kChar = 258;  // wParam the character

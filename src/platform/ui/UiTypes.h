@@ -1,6 +1,7 @@
 #pragma once
 // Plain types of the user-interface layer: window handles, geometry, the
 // input events a backend reports and the frames a window presents.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,13 +34,18 @@ struct Rect {
     bool Contains(Point p) const {
         return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
     }
+    bool Empty() const { return right <= left || bottom <= top; }
     bool operator==(const Rect&) const = default;
 };
 
 enum class WindowKind {
     TopLevel,  // a skinned dialog; takes activation
-    Popup,     // drop-downs and menus: activates, hidden by its host when deactivated
-    ToolTip,   // never activates, never takes input focus
+    // Drop-downs and menus: never take the activation from their owner. The
+    // loop dismisses them (msg::kCancelMode, then hidden) when a press lands
+    // in another window of the program or the program loses the focus.
+    Popup,
+    // Like a pop-up, and never takes keyboard input.
+    ToolTip,
 };
 
 enum class CursorKind {
@@ -62,6 +68,9 @@ struct WindowDesc {
     Rect rect{0, 0, 100, 100};  // screen coordinates
     std::wstring title;
     bool topmost = false;
+    // A pop-up that takes keyboard input while it is shown (a menu, a
+    // drop-down list): keys and text go to it instead of the active window.
+    bool takesKeyboard = false;
 };
 
 // Mouse buttons as the message numbers count them.
@@ -82,6 +91,9 @@ enum class InputKind {
     AppFocusOut,   // another application became active
     CloseRequest,  // the window manager asks the window to close
     Moved,         // the window manager moved the window
+    // A press outside every window of the program while a pop-up is shown
+    // (the pop-up holds the pointer so that it sees such presses).
+    PressOutside,
 };
 
 // What a backend reports. Positions are in the window's own coordinates;
@@ -104,6 +116,23 @@ enum Modifier : std::uint32_t {
     kModControl = 2,
     kModAlt = 4,
 };
+
+// Pixels a window presents, borrowed for the call: premultiplied ARGB32,
+// rows top-down, strideBytes apart.
+struct PixelView {
+    const std::uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int strideBytes = 0;
+    const std::uint32_t* Row(int y) const {
+        return reinterpret_cast<const std::uint32_t*>(
+            reinterpret_cast<const unsigned char*>(pixels) +
+            static_cast<std::ptrdiff_t>(y) * strideBytes);
+    }
+};
+
+// The part of r inside clip; Empty() when they do not meet.
+Rect Intersect(const Rect& r, const Rect& clip);
 
 // A premultiplied ARGB32 picture, rows top-down (the layout of a 32-bit
 // top-down DIB and of a Cairo image surface).

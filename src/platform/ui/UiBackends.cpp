@@ -1,0 +1,32 @@
+#include "platform/ui/UiBackends.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/gtk/GtkBackend.h"
+#include "platform/ui/HeadlessBackend.h"
+
+namespace platform {
+
+namespace {
+
+bool HeadlessForced() {
+    const char* value = std::getenv("VOKARI_UI_BACKEND");
+    return value && std::strcmp(value, "headless") == 0;
+}
+
+}  // namespace
+
+std::unique_ptr<UiBackend> OpenUiBackend(UiBackendChoice choice) {
+    if (choice == UiBackendChoice::Automatic && !HeadlessForced()) {
+        const char* display = std::getenv("DISPLAY");
+        if (display && *display) {
+            if (auto gtk = GtkBackend::Open()) {
+                return gtk;
+            }
+        }
+    }
+    return std::make_unique<HeadlessBackend>();
+}
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+#pragma once
+// The one place that picks the windowing backend: the GTK one when an X
+// display is there, the headless one in tests, headless tools and on
+// machines without a display. Nothing else names a backend.
+#include <memory>
+
+#include "platform/ui/UiBackend.h"
+
+namespace platform {
+
+enum class UiBackendChoice {
+    // GTK when a display opens, headless otherwise. The environment variable
+    // VOKARI_UI_BACKEND=headless forces the headless one.
+    Automatic,
+    // Headless whatever the environment says (screenshots, tests).
+    Headless,
+};
+
+std::unique_ptr<UiBackend> OpenUiBackend(UiBackendChoice choice = UiBackendChoice::Automatic);
+
+}  // namespace platform
