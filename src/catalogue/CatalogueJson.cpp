@@ -14,7 +14,6 @@ namespace catalogue {
 
 namespace {
 
-constexpr std::size_t kMaxAnswerBytes = 16 * 1024 * 1024;
 constexpr int kMaxDepth = 32;
 
 const Json::Value* Member(const Json::Value& object, const char* key) {
@@ -168,11 +167,10 @@ bool ParseSongList(std::string_view text, RawSongList& out) {
         return false;
     }
     for (Json::ArrayIndex i = 0; i < a->size(); ++i) {
+        // One unusable entry (a field of the wrong type, an id that cannot
+        // name a file) costs that song only.
         CSongItem song;
-        if (!ReadSong((*a)[i], song)) {
-            return false;
-        }
-        if (!IsPlainSongId(song.songId) || IsLocalSongId(song.songId)) {
+        if (!ReadSong((*a)[i], song) || !IsPlainSongId(song.songId) || IsLocalSongId(song.songId)) {
             ++list.rejected;
             continue;
         }
@@ -195,11 +193,10 @@ bool ParseTypeGroup(std::string_view text, int selector, std::vector<CSongTypeEn
         if (selector != 4 && selector != g) {
             continue;
         }
+        // Each group asked for must be there: an answer without it is not
+        // an empty group but a failure.
         const Json::Value* array = Member(*root, kArrays[g - 1]);
-        if (array == nullptr || array->isNull()) {
-            continue;
-        }
-        if (!array->isArray()) {
+        if (array == nullptr || !array->isArray()) {
             return false;
         }
         for (Json::ArrayIndex i = 0; i < array->size(); ++i) {

@@ -3,6 +3,7 @@
 // downloaded-songs list. JsonCpp throws on a value of an unexpected type;
 // every access here checks the type first, so hostile input is refused
 // instead of ending the program.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,12 +17,15 @@ class Value;
 
 namespace catalogue {
 
+// The largest catalogue answer accepted (bytes).
+inline constexpr std::size_t kMaxAnswerBytes = 16 * 1024 * 1024;
+
 // A song entry as received, before the client works out its locations.
 struct RawSongList {
     std::vector<CSongItem> songs;
     std::wstring musicBase;  // "b"
     std::wstring lyricBase;  // "c"
-    int rejected = 0;        // entries left out (ids that cannot name a file)
+    int rejected = 0;        // entries left out (unusable fields or ids)
 };
 
 // Parses text as JSON (UTF-8, at most `maxBytes`); nullopt when it is not
@@ -31,10 +35,13 @@ std::optional<Json::Value> ParseObject(std::string_view text);
 // The envelope check: "o" is the string "0".
 bool EnvelopeOk(const Json::Value& root);
 
-// Song answers: false when the answer is malformed (bad envelope, "a" not
-// an array, a field of the wrong type or out of range).
+// Song answers: false when the answer as a whole is malformed (bad
+// envelope, "a" not an array, "b" or "c" not a string). A song with a field
+// of the wrong type or out of range, or an unsafe id, is left out and
+// counted in `rejected`.
 bool ParseSongList(std::string_view text, RawSongList& out);
-// Singer categories: selector 1, 2, 3, or 4 for all groups.
+// Singer categories: selector 1, 2, 3, or 4 for all groups; false when an
+// array asked for is missing or is not an array.
 bool ParseTypeGroup(std::string_view text, int selector, std::vector<CSongTypeEntry>& out);
 bool ParseSearchWords(std::string_view text, std::vector<std::wstring>& out);
 // The version answer (no envelope).

@@ -103,6 +103,7 @@ int CDownloadFtp::Probe() {
         return rc;
     }
     CSocketClient data(index_, stopEvent_, options_);
+    data.SetDeadline(socket_.Deadline());
     if (!OpenPassive(data)) {
         rc = FailureOf(socket_.LastStatus() != platform::NetStatus::Ok ? socket_ : data);
         socket_.Close();

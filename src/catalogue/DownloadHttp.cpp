@@ -1,5 +1,8 @@
 #include "catalogue/DownloadHttp.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "catalogue/DownloadUrl.h"
 #include "platform/text/Format.h"
 #include "platform/text/Utf.h"
@@ -70,6 +73,9 @@ int CDownloadHttp::Exchange(std::int64_t first, std::int64_t last, HttpResponseH
     }
     std::string received;
     char chunk[4096];
+    // However slowly the head trickles in, it has this long to complete.
+    const auto headBy = CSocketClient::Clock::now() +
+                        std::chrono::milliseconds(std::max(0, options_.headerDeadlineMs));
     for (;;) {
         const std::size_t end = received.find("\r\n\r\n");
         if (end != std::string::npos) {
@@ -83,7 +89,7 @@ int CDownloadHttp::Exchange(std::int64_t first, std::int64_t last, HttpResponseH
             return kDownloadFailed;
         }
         std::size_t n = 0;
-        if (socket_.Receive(chunk, n) != platform::NetStatus::Ok) {
+        if (socket_.ReceiveBy(chunk, n, headBy) != platform::NetStatus::Ok) {
             if (socket_.LastStatus() == platform::NetStatus::Closed && !received.empty()) {
                 Diagnostic("Download: the response ended inside its header.\n");
             }

@@ -1,5 +1,6 @@
 #include "catalogue/DownloadMTR.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <climits>
@@ -154,8 +155,16 @@ int CDownloadMTR::ProbeFile() {
             probe->Stop();
         }
     }
+    // The attempts share one deadline: the phase as a whole is bounded.
+    const auto deadline = CSocketClient::Clock::now() +
+                          std::chrono::milliseconds(std::max(0, options_.probeDeadlineMs));
+    probe->SetDeadline(deadline);
     int rc = kDownloadFailed;
     for (int attempt = 0; attempt < kProbeAttempts; ++attempt) {
+        if (attempt > 0 && CSocketClient::Clock::now() >= deadline) {
+            platform::DebugOutput("Download: no answer to the probe in time.\n");
+            break;
+        }
         if (attempt > 0) {
             platform::Event pause(platform::Event::Mode::ManualReset);
             for (int waited = 0; waited < kRetryWaitMs && !stopped_; waited += 10) {
@@ -242,9 +251,14 @@ bool CDownloadMTR::AllRangesComplete() const {
     return true;
 }
 
+bool CDownloadMTR::NameIsUsable(const std::wstring& name) {
+    return !name.empty() && name != L"." && name != L"..";
+}
+
 int CDownloadMTR::Run() {
     finished_ = false;
     result_ = kDownloadOk;
+    ResetRunState();
     Send(-1, kEventStarted, -1);
     const auto parsed = download::ParseUrl(url_);
     if (!parsed) {
@@ -258,6 +272,11 @@ int CDownloadMTR::Run() {
             platform::Format("Download: unsupported address {}\n", platform::ToUtf8(url_)));
         return Finish(EqualNoCase(scheme_, L"https") ? kDownloadRefused : kDownloadFailed);
     }
+    if (fileName_.empty() && !NameIsUsable(download::UrlFileName(parsed->path))) {
+        // Nothing to name the file after: refused before any request.
+        platform::DebugOutput("Download: the address names no file.\n");
+        return Finish(kDownloadFileError);
+    }
     const int probed = ProbeFile();
     if (probed != kDownloadOk) {
         return Finish(probed);
@@ -265,13 +284,36 @@ int CDownloadMTR::Run() {
     contentLength_ = probe_->ContentLength();
     supportsRanges_ = probe_->SupportsRanges();
     lastModified_ = probe_->LastModified();
-
+    if (options_.maxFileBytes > 0 && contentLength_ > options_.maxFileBytes) {
+        platform::DebugOutput(
+            platform::Format("Download: {} bytes announced, more than the {} accepted.\n",
+                             contentLength_, options_.maxFileBytes));
+        return Finish(kDownloadRefused);
+    }
     const std::wstring name =
         fileName_.empty() && !redirectName_.empty() ? redirectName_ : fileName_;
+    const std::wstring target = download::TargetPath(folder_, name, parsed->path);
+    if (!NameIsUsable(target.substr(std::min(folder_.size(), target.size())))) {
+        platform::DebugOutput("Download: the address names no file.\n");
+        return Finish(kDownloadFileError);
+    }
     {
         std::lock_guard lock(lock_);
-        finalPath_ = download::TargetPath(folder_, name, parsed->path);
+        finalPath_ = target;
     }
+    return Finish(Transfer());
+}
+
+void CDownloadMTR::ResetRunState() {
+    std::lock_guard lock(lock_);
+    finalPath_.clear();
+    redirectName_.clear();
+    ranges_.clear();
+    useTrailer_ = false;
+    discardTemp_ = false;
+}
+
+int CDownloadMTR::Transfer() {
     const std::string finalPath = platform::ToUtf8(finalPath_);
     const std::string tempPath = platform::ToUtf8(finalPath_ + kDownloadTempSuffix);
     std::error_code ec;
@@ -280,56 +322,71 @@ int CDownloadMTR::Run() {
         fs::remove(tempPath, ec);
     } else if (contentLength_ >= 0 && FileSize(finalPath) == contentLength_ &&
                fs::is_regular_file(finalPath, ec)) {
-        return Finish(kDownloadOk);
+        // The file is already complete: a leftover temporary file goes, and
+        // never replaces it.
+        fs::remove(tempPath, ec);
+        return kDownloadOk;
     }
-    ranges_.clear();
-    useTrailer_ = supportsRanges_ && contentLength_ > 0 && contentLength_ <= INT32_MAX;
-    if (!useTrailer_) {
-        count_ = 1;
-    }
-    bool resumed = useTrailer_ && ReadTrailer(tempPath, contentLength_);
-    if (useTrailer_ && !resumed && fs::exists(tempPath, ec)) {
-        platform::DebugOutput("Download: the temporary file does not fit; starting again.\n");
-    }
-    if (!resumed) {
-        {
-            std::ofstream create(tempPath, std::ios::binary | std::ios::trunc);
-            if (!create) {
-                platform::DebugOutput("Download: the temporary file cannot be created.\n");
-                return Finish(kDownloadFileError);
-            }
-        }
-        if (useTrailer_) {
-            fs::resize_file(tempPath,
-                            static_cast<std::uintmax_t>(contentLength_ + kRecordBytes * count_ + 4),
-                            ec);
-            if (ec) {
-                return Finish(kDownloadFileError);
-            }
-        }
-        std::int64_t start = 0;
-        for (int i = 0; i < count_; ++i) {
-            RangeRecord r;
-            r.start = start;
-            if (contentLength_ < 0) {
-                r.length = -1;
-            } else {
-                r.length = contentLength_ / count_ + (i == 0 ? contentLength_ % count_ : 0);
-            }
-            start += r.length;
-            ranges_.push_back(r);
-        }
-        if (useTrailer_ && !WriteTrailer(tempPath, contentLength_)) {
-            return Finish(kDownloadFileError);
-        }
+    const int prepared = PrepareTemp(tempPath);
+    if (prepared != kDownloadOk) {
+        return prepared;
     }
     progress_.assign(ranges_.size(), 0);
     for (std::size_t i = 0; i < ranges_.size(); ++i) {
         progress_[i] = ranges_[i].received;
     }
     if (contentLength_ == 0 || (useTrailer_ && AllRangesComplete())) {
-        return Finish(kDownloadOk);  // nothing left to ask for
+        return kDownloadOk;  // nothing left to ask for
     }
+    return RunConnections();
+}
+
+int CDownloadMTR::PrepareTemp(const std::string& tempPath) {
+    std::error_code ec;
+    useTrailer_ = supportsRanges_ && contentLength_ > 0 && contentLength_ <= INT32_MAX;
+    if (!useTrailer_) {
+        count_ = 1;
+    }
+    const bool resumed = useTrailer_ && ReadTrailer(tempPath, contentLength_);
+    if (resumed) {
+        return kDownloadOk;
+    }
+    if (useTrailer_ && fs::exists(tempPath, ec)) {
+        platform::DebugOutput("Download: the temporary file does not fit; starting again.\n");
+    }
+    {
+        std::ofstream create(tempPath, std::ios::binary | std::ios::trunc);
+        if (!create) {
+            platform::DebugOutput("Download: the temporary file cannot be created.\n");
+            return kDownloadFileError;
+        }
+    }
+    if (useTrailer_) {
+        fs::resize_file(
+            tempPath, static_cast<std::uintmax_t>(contentLength_ + kRecordBytes * count_ + 4), ec);
+        if (ec) {
+            return kDownloadFileError;
+        }
+    }
+    std::int64_t start = 0;
+    for (int i = 0; i < count_; ++i) {
+        RangeRecord r;
+        r.start = start;
+        if (contentLength_ < 0) {
+            r.length = -1;
+        } else {
+            r.length = contentLength_ / count_ + (i == 0 ? contentLength_ % count_ : 0);
+        }
+        start += r.length;
+        ranges_.push_back(r);
+    }
+    if (useTrailer_ && !WriteTrailer(tempPath, contentLength_)) {
+        return kDownloadFileError;
+    }
+    return kDownloadOk;
+}
+
+int CDownloadMTR::RunConnections() {
     {
         std::lock_guard lock(lock_);
         connections_.clear();
@@ -356,25 +413,55 @@ int CDownloadMTR::Run() {
         r.received = c.Received();
         --running_;
         if (rc != kDownloadOk) {
+            // A file past the size limit is of no use to a later run.
+            discardTemp_ = c.ExceededLimit();
             result = rc;
             break;
         }
     }
-    return Finish(result);
+    return result;
 }
 
 int CDownloadMTR::Finish(int result) {
     if (stopped_) {
         result = kDownloadStopped;
     }
+    if (!finalPath_.empty()) {
+        if (result == kDownloadOk) {
+            result = Complete();
+        }
+        if (result != kDownloadOk) {
+            result = KeepForResume(result);
+        }
+    }
+    result_ = result;
+    finished_ = true;
+    Send(-1, kEventFinished, result);
+    return result;
+}
+
+int CDownloadMTR::KeepForResume(int result) {
+    // A failed run leaves a temporary file that a later run can resume
+    // (with its trailer) or nothing: without a trailer a later run starts
+    // from the beginning anyway.
+    const std::string tempPath = platform::ToUtf8(finalPath_ + kDownloadTempSuffix);
+    std::error_code ec;
+    if (!fs::exists(tempPath, ec)) {
+        return result;
+    }
+    const bool keep =
+        useTrailer_ && !discardTemp_ && !ranges_.empty() && WriteTrailer(tempPath, contentLength_);
+    if (!keep) {
+        fs::remove(tempPath, ec);
+    }
+    return result;
+}
+
+int CDownloadMTR::Complete() {
     const std::string finalPath = platform::ToUtf8(finalPath_);
     const std::string tempPath = platform::ToUtf8(finalPath_ + kDownloadTempSuffix);
     std::error_code ec;
-    if (result != kDownloadOk) {
-        if (useTrailer_ && !ranges_.empty() && fs::exists(tempPath, ec)) {
-            WriteTrailer(tempPath, contentLength_);
-        }
-    } else if (!finalPath_.empty() && fs::exists(tempPath, ec)) {
+    if (fs::exists(tempPath, ec)) {
         if (useTrailer_) {
             fs::resize_file(tempPath, static_cast<std::uintmax_t>(contentLength_), ec);
         }
@@ -382,20 +469,18 @@ int CDownloadMTR::Finish(int result) {
         fs::rename(tempPath, finalPath, ec);
         if (ec) {
             platform::DebugOutput("Download: the file cannot be moved into place.\n");
-            result = kDownloadFileError;
-        } else if (lastModified_ != 0) {
+            return kDownloadFileError;
+        }
+        if (lastModified_ != 0) {
             const auto when = std::chrono::file_clock::from_sys(
                 std::chrono::system_clock::time_point(std::chrono::seconds(lastModified_)));
             fs::last_write_time(finalPath, when, ec);
         }
-    } else if (!finalPath_.empty() && contentLength_ == 0 && !fs::exists(finalPath, ec)) {
+    } else if (contentLength_ == 0 && !fs::exists(finalPath, ec)) {
         std::ofstream empty(finalPath, std::ios::binary);
         if (!empty) {
-            result = kDownloadFileError;
+            return kDownloadFileError;
         }
     }
-    result_ = result;
-    finished_ = true;
-    Send(-1, kEventFinished, result);
-    return result;
+    return kDownloadOk;
 }

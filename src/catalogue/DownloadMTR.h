@@ -13,7 +13,7 @@
 #include "catalogue/DownloadPub.h"
 #include "catalogue/DownloadTypes.h"
 
-class CDownloadMTR {
+class CDownloadMTR : public IConnectionListener {
   public:
     explicit CDownloadMTR(IDownloadTaskListener* owner = nullptr, std::int64_t declaredSize = 0);
     CDownloadMTR(const CDownloadMTR&) = delete;
@@ -50,16 +50,29 @@ class CDownloadMTR {
     bool IsStopped() const noexcept { return stopped_.load(); }
     int Count() const noexcept { return count_; }
 
-    // From the connections, on the running thread.
-    void OnConnectionEvent(int index, int code, std::int64_t value, const std::wstring& text);
-    void OnProgress(int index, std::int64_t received, std::int64_t delta);
+    // IConnectionListener: from the connections, on the running thread.
+    void OnConnectionEvent(int index, int code, std::int64_t value,
+                           const std::wstring& text) override;
+    void OnProgress(int index, std::int64_t received, std::int64_t delta) override;
 
   private:
     std::unique_ptr<CDownloadPub> MakeConnection(int index);
     int ProbeFile();
     bool ReadTrailer(const std::string& tempPath, std::int64_t length);
     bool WriteTrailer(const std::string& tempPath, std::int64_t length);
+    // A file name the engine can write ("", "." and ".." cannot be).
+    static bool NameIsUsable(const std::wstring& name);
+    void ResetRunState();
+    // Steps after the probe, once the final path is known.
+    int Transfer();
+    // Resumes the temporary file from its trailer or creates it.
+    int PrepareTemp(const std::string& tempPath);
+    int RunConnections();
     int Finish(int result);
+    // Success: the temporary file replaces the final file.
+    int Complete();
+    // Failure: the temporary file stays only with a valid trailer.
+    int KeepForResume(int result);
     void Send(int connection, int code, std::int64_t value, const std::wstring& text = {});
     bool AllRangesComplete() const;
 
@@ -85,6 +98,7 @@ class CDownloadMTR {
     DownloadOptions options_;
     bool restart_ = false;
     bool useTrailer_ = false;
+    bool discardTemp_ = false;  // the temporary file is of no use to a later run
     std::int64_t contentLength_ = -1;
     bool supportsRanges_ = false;
     std::int64_t lastModified_ = 0;

@@ -1,35 +1,24 @@
 #pragma once
 // The catalogue client: catalogue requests with their cache files, icon
 // and song downloads on two worker pools, and the list of downloaded songs.
-#include <atomic>
-#include <condition_variable>
+// CDownloaderManager ties together the parts that do the work: the
+// listener set, the task queue, the list cache, the downloaded songs, the
+// file requests (icons, songs, update package) and the kept performances.
 #include <cstdint>
-#include <map>
-#include <memory>
-#include <mutex>
+#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "catalogue/CatalogueJson.h"
+#include "catalogue/DownloadManagerListener.h"
 #include "catalogue/DownloadTask.h"
+#include "catalogue/DownloadedSongs.h"
+#include "catalogue/FileRequests.h"
+#include "catalogue/KeptPerformances.h"
+#include "catalogue/ListCache.h"
+#include "catalogue/ListenerSet.h"
 #include "catalogue/SongItem.h"
-#include "catalogue/WorkerPool.h"
-
-// Every call comes from a worker thread.
-class IDownloadManagerListener {
-  public:
-    virtual ~IDownloadManagerListener() = default;
-    virtual void OnListDownloaded(int /*result*/, const std::wstring& /*name*/) {}
-    virtual void OnIconDownloaded(int /*result*/, const std::wstring& /*songId*/,
-                                  const std::wstring& /*path*/) {}
-    virtual void OnSongProgress(const std::wstring& /*taskName*/, const std::wstring& /*songId*/,
-                                std::int64_t /*done*/, std::int64_t /*total*/) {}
-    virtual void OnSongDownloaded(int /*result*/, const std::wstring& /*taskName*/,
-                                  const std::wstring& /*songId*/) {}
-    virtual void OnUpdateProgress(std::int64_t /*done*/, std::int64_t /*total*/) {}
-    virtual void OnUpdateDownloaded(int /*result*/, const std::wstring& /*url*/,
-                                    const std::wstring& /*folder*/, const std::wstring& /*file*/) {}
-};
+#include "catalogue/TaskQueue.h"
 
 class IDownloadManager {
   public:
@@ -100,6 +89,9 @@ CatalogueServers LoadCatalogueServers(const std::wstring& dataFolder);
 struct DownloadManagerSettings {
     CatalogueServers servers;
     DownloadOptions transfer;
+    // Catalogue answers larger than this are refused, as they download and
+    // before a cache file is read.
+    std::int64_t maxAnswerBytes = static_cast<std::int64_t>(catalogue::kMaxAnswerBytes);
     IPerformanceStore* performances = nullptr;  // no history: no performances
 };
 
@@ -165,57 +157,41 @@ class CDownloaderManager final : public IDownloadManager, public IDownloadTaskFi
 
     // The history the performance pages read (null: none). Whoever owns
     // the history plugs it in; it must outlive the manager or be unplugged.
-    void SetPerformanceStore(IPerformanceStore* store) noexcept { performances_ = store; }
+    void SetPerformanceStore(IPerformanceStore* store) noexcept { performances_.SetStore(store); }
 
     const std::wstring& SongFolder() const noexcept { return songFolder_; }
     const std::wstring& ListFolder() const noexcept { return listFolder_; }
     const std::wstring& DownloadFolder() const noexcept { return downloadFolder_; }
     // "downloaditem.jsn" in the download folder.
-    std::wstring DownloadListPath() const;
-    int ActiveTaskCount() const;
+    std::wstring DownloadListPath() const { return downloaded_.Path(); }
+    int ActiveTaskCount() const { return tasks_.Count(); }
 
   private:
-    enum class ListKind { Songs, TypeGroup, Words, Version };
-
-    template <typename F>
-    void Notify(F&& call);
-    // Steps 2-6 of a cached request: true when the cache file was read
-    // (`text` holds it), false when a download was queued.
+    // A cached request: true when the cache file was read (`text` holds
+    // it), false when a download of `url` was queued.
     bool CachedRequest(std::wstring& name, bool force, const std::wstring& freshName,
                        const std::wstring& url, std::string& text);
     // Songs of an answer, with their locations worked out.
-    void ResolveSongs(const std::string& text, int pageSize, std::vector<CSongItem>& songs,
-                      bool& lastPage, const std::wstring& cachePath);
-    void ResolveIcon(CSongItem& song, const std::wstring& iconUrl);
-    std::wstring BucketFolder(const std::wstring& songId) const;
-    bool QueueTask(std::shared_ptr<CDownloadTask> task, CWorkerPool& pool);
-    std::shared_ptr<CDownloadTask> FindTask(const std::wstring& name, const std::wstring& key,
-                                            int type) const;
-    bool SaveDownloadList();  // songs lock held
-    void LoadDownloadList();
-    bool InsideSongFolder(const std::wstring& path) const;
-    static ListKind KindOf(const std::wstring& cacheName);
-
-    std::mutex listenersLock_;
-    std::condition_variable listenerIdle_;
-    std::vector<IDownloadManagerListener*> listeners_;
-    std::map<IDownloadManagerListener*, int> inFlight_;
-
-    mutable std::mutex tasksLock_;
-    std::vector<std::shared_ptr<CDownloadTask>> tasks_;
+    void ReadSongs(const std::string& text, int pageSize, std::vector<CSongItem>& songs,
+                   bool& lastPage, const std::wstring& name);
+    void Notify(const std::function<void(IDownloadManagerListener&)>& call) {
+        listeners_.Notify(call);
+    }
 
     std::wstring baseFolder_;
     std::wstring songFolder_;
     std::wstring listFolder_;
     std::wstring downloadFolder_;
-
-    mutable std::mutex songsLock_;  // taken before tasksLock_ when both are needed
-    std::vector<CSongItem> downloaded_;
-
     DownloadManagerSettings settings_;
-    std::atomic<IPerformanceStore*> performances_{nullptr};
-    std::unique_ptr<CWorkerPool> cataloguePool_;
-    std::unique_ptr<CWorkerPool> songPool_;
+    DownloadOptions listTransfer_;
+    CListenerSet listeners_;
+    CListCache cache_;
+    CDownloadedSongs downloaded_;
+    CKeptPerformances performances_;
+    // Declared after everything the tasks call back into, so that it is
+    // shut down (in the destructor) while all of that still exists.
+    CTaskQueue tasks_;
+    CFileRequests files_;
 };
 
 // The process-wide manager, created on first call; later calls ignore the

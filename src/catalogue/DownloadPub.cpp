@@ -1,12 +1,13 @@
 #include "catalogue/DownloadPub.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
-#include "catalogue/DownloadMTR.h"
 #include "catalogue/DownloadUrl.h"
 #include "platform/debug/DebugLog.h"
 #include "platform/net/Connectivity.h"
+#include "platform/text/Format.h"
 #include "platform/text/Utf.h"
 
 namespace {
@@ -19,9 +20,39 @@ constexpr std::size_t kFlushAt = 32768;
 constexpr int kAttempts = 3;
 constexpr int kRetryWaitMs = 100;
 
+// Tells a body that still moves, however slowly, from one that brings too
+// little to ever finish: fewer than bodyMinBytes in a window of
+// bodyWindowMs (windows follow one another from the body's start).
+class SlowBodyCheck {
+  public:
+    explicit SlowBodyCheck(const DownloadOptions& options)
+        : window_(std::max(1, options.bodyWindowMs)),
+          minBytes_(options.bodyMinBytes),
+          start_(Clock::now()) {}
+
+    bool TooSlow(std::size_t received) {
+        bytes_ += static_cast<std::int64_t>(received);
+        const auto now = Clock::now();
+        if (now - start_ < window_) {
+            return false;
+        }
+        const bool slow = bytes_ < minBytes_;
+        start_ = now;
+        bytes_ = 0;
+        return slow;
+    }
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    std::chrono::milliseconds window_;
+    std::int64_t minBytes_;
+    Clock::time_point start_;
+    std::int64_t bytes_ = 0;
+};
+
 }  // namespace
 
-CDownloadPub::CDownloadPub(int index, CDownloadMTR* owner, const DownloadOptions& options)
+CDownloadPub::CDownloadPub(int index, IConnectionListener* owner, const DownloadOptions& options)
     : index_(index),
       owner_(owner),
       options_(options),
@@ -183,6 +214,7 @@ int CDownloadPub::ReceiveData(CSocketClient& socket, const char* data, std::size
     std::string decoded;
     bool writeFailed = false;
     bool framingError = false;
+    bool tooLarge = false;
     std::int64_t bodyBytes = 0;  // body bytes seen in this response
     const std::int64_t length = RangeLength();
 
@@ -230,6 +262,12 @@ int CDownloadPub::ReceiveData(CSocketClient& socket, const char* data, std::size
         bodyBytes += static_cast<std::int64_t>(n);
         const auto keep = static_cast<std::size_t>(
             std::min<std::int64_t>(static_cast<std::int64_t>(n), remaining()));
+        if (options_.maxFileBytes > 0 &&
+            rangeStart_ + Received() + static_cast<std::int64_t>(buffer.size() + keep) >
+                options_.maxFileBytes) {
+            tooLarge = true;  // refused before it is written
+            return;
+        }
         std::size_t done = 0;
         while (done < keep) {
             const std::size_t room = kWriteBuffer - buffer.size();
@@ -250,8 +288,9 @@ int CDownloadPub::ReceiveData(CSocketClient& socket, const char* data, std::size
         take(data, count);
     }
     bool netError = false;
+    SlowBodyCheck slow(options_);
     char chunk[kReceiveChunk];
-    while (!complete() && !framingError && !writeFailed && !stopped_) {
+    while (!complete() && !framingError && !writeFailed && !tooLarge && !stopped_) {
         std::size_t want = sizeof chunk;
         if (decoder_ == nullptr) {
             want = static_cast<std::size_t>(
@@ -261,6 +300,11 @@ int CDownloadPub::ReceiveData(CSocketClient& socket, const char* data, std::size
         const platform::NetStatus s = socket.Receive(std::span<char>(chunk, want), n);
         if (s == platform::NetStatus::Ok) {
             take(chunk, n);
+            if (slow.TooSlow(n)) {
+                Diagnostic("Download: the server sends too slowly.\n");
+                netError = true;
+                break;
+            }
             continue;
         }
         if (s == platform::NetStatus::TimedOut) {
@@ -278,6 +322,13 @@ int CDownloadPub::ReceiveData(CSocketClient& socket, const char* data, std::size
     }
     if (stopped_) {
         return kDownloadStopped;
+    }
+    if (tooLarge) {
+        Diagnostic(platform::Format("Download: the file grows past the {} bytes accepted.\n",
+                                    options_.maxFileBytes));
+        exceededLimit_ = true;
+        finalFailure_ = true;
+        return kDownloadRefused;
     }
     if (framingError) {
         Diagnostic("Download: the server sent a malformed chunked body.\n");

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "catalogue/ConnectionListener.h"
 #include "catalogue/DownloadTypes.h"
 #include "catalogue/SocketClient.h"
 #include "platform/thread/Event.h"
@@ -26,7 +28,7 @@ class IBodyDecoder {
 
 class CDownloadPub {
   public:
-    CDownloadPub(int index, CDownloadMTR* owner, const DownloadOptions& options);
+    CDownloadPub(int index, IConnectionListener* owner, const DownloadOptions& options);
 
     virtual int Connect();
     virtual ~CDownloadPub();
@@ -40,6 +42,10 @@ class CDownloadPub {
 
     // Thread-safe: ends every wait and loop of this connection.
     void Stop();
+    // Every later network operation of this connection ends by `deadline`.
+    void SetDeadline(std::optional<CSocketClient::Clock::time_point> deadline) {
+        socket_.SetDeadline(deadline);
+    }
     bool IsStopped() const noexcept { return stopped_.load(); }
 
     // Request state; the URL decides host, path, port and scheme.
@@ -64,6 +70,8 @@ class CDownloadPub {
     int Result() const noexcept { return result_; }
     // True when the last failure cannot be helped by another attempt.
     bool FailureIsFinal() const noexcept { return finalFailure_; }
+    // True when the data grew past the largest file accepted.
+    bool ExceededLimit() const noexcept { return exceededLimit_; }
 
   protected:
     // 1 or 2, from the connectivity check at this moment.
@@ -80,7 +88,7 @@ class CDownloadPub {
     bool WaitStop(int ms) const;
 
     int index_;
-    CDownloadMTR* owner_;
+    IConnectionListener* owner_;
     const DownloadOptions& options_;
     std::fstream file_;
     platform::Event stopEvent_{platform::Event::Mode::ManualReset};
@@ -108,6 +116,7 @@ class CDownloadPub {
     bool supportsRanges_ = false;
     bool destroying_ = false;
     bool finalFailure_ = false;
+    bool exceededLimit_ = false;
     // Set by a protocol for the body that follows (chunked coding); null:
     // bytes are taken as they come.
     IBodyDecoder* decoder_ = nullptr;

@@ -51,6 +51,20 @@ struct DownloadOptions {
     int connectTimeoutMs = 15000;
     int receiveTimeoutMs = 30000;  // longest silence of a server before giving up
     int sendTimeoutMs = 10000;
+    // The whole probe phase (connects, requests and answers of all its
+    // attempts) ends by then: a server that accepts and stays silent costs
+    // what one silent answer costs, not three.
+    int probeDeadlineMs = 30000;
+    // Longest wait for a response's status line and headers, however
+    // slowly they trickle in.
+    int headerDeadlineMs = 30000;
+    // A body that brings fewer than bodyMinBytes in bodyWindowMs is given
+    // up (what arrived stays for a resume).
+    int bodyWindowMs = 30000;
+    std::int64_t bodyMinBytes = 1024;
+    // Largest file accepted (0: no limit); refused from the announced size
+    // before any data request, or as soon as the data grows past it.
+    std::int64_t maxFileBytes = 0;
     int maxRedirects = 10;
     std::size_t maxHeaderBytes = 64 * 1024;
     // Decides 1 against 2 after a failure; nullptr means the system's.

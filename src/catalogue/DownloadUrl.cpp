@@ -240,20 +240,11 @@ std::wstring SanitizeFileName(std::wstring_view name) {
     return out;
 }
 
-std::wstring SanitizeFolder(std::wstring_view folder) {
-    std::wstring out(folder);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const bool driveColon = i == 1 && out[i] == L':' && std::iswalpha(out[0]);
-        if (!driveColon && std::wstring_view(L":*?\"<>|").find(out[i]) != std::wstring_view::npos) {
-            out[i] = L'_';
-        }
-    }
-    return out;
-}
-
 std::wstring TargetPath(std::wstring_view folder, std::wstring_view fileName,
                         std::wstring_view urlPath) {
-    const std::wstring dir = SanitizeFolder(folder);
+    // Only the name, which comes from the server, is made safe: the folder
+    // is the program's own, and on Linux ":" or "*" in it are legal.
+    const std::wstring dir(folder);
     if (fileName.empty()) {
         return dir + SanitizeFileName(UrlFileName(urlPath));
     }

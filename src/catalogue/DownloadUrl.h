@@ -43,11 +43,9 @@ std::wstring UrlExtension(std::wstring_view url);
 // engine and the catalogue compose.
 std::wstring SanitizeFileName(std::wstring_view name);
 
-// The same for a folder, keeping its separators and a leading drive colon.
-std::wstring SanitizeFolder(std::wstring_view folder);
-
 // Folder + name as the engine stores a file: with a given name, its own
-// extension or else the URL's; without a name, the URL's file name.
+// extension or else the URL's; without a name, the URL's file name. The
+// name goes through SanitizeFileName; the folder is taken as it is.
 std::wstring TargetPath(std::wstring_view folder, std::wstring_view fileName,
                         std::wstring_view urlPath);
 

@@ -1,6 +1,8 @@
 #include "catalogue/SocketClient.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 
 #include "platform/text/Utf.h"
 
@@ -27,21 +29,50 @@ bool CSocketClient::ConnectTo(const std::wstring& host, std::uint16_t port) {
     return ConnectTo(platform::ToUtf8(host), port);
 }
 
+int CSocketClient::Budget(int timeoutMs, std::optional<Clock::time_point> until) const {
+    auto left = [](Clock::time_point end) {
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        return static_cast<int>(std::clamp<long long>(ms, 0, INT_MAX));
+    };
+    int budget = timeoutMs;  // < 0: for ever
+    for (const auto& end : {deadline_, until}) {
+        if (end) {
+            budget = budget < 0 ? left(*end) : std::min(budget, left(*end));
+        }
+    }
+    return budget;
+}
+
 bool CSocketClient::ConnectTo(const std::string& host, std::uint16_t port) {
     Close();
-    last_ = socket_.Connect(host, port, &stop_, options_.connectTimeoutMs);
+    const int budget = Budget(options_.connectTimeoutMs);
+    last_ =
+        budget != 0 ? socket_.Connect(host, port, &stop_, budget) : platform::NetStatus::TimedOut;
     connected_ = last_ == platform::NetStatus::Ok;
     return connected_;
 }
 
 bool CSocketClient::SendAll(std::string_view bytes) {
-    last_ = socket_.SendAll(std::span<const char>(bytes.data(), bytes.size()), &stop_,
-                            options_.sendTimeoutMs);
+    const int budget = Budget(options_.sendTimeoutMs);
+    last_ = budget != 0
+                ? socket_.SendAll(std::span<const char>(bytes.data(), bytes.size()), &stop_, budget)
+                : platform::NetStatus::TimedOut;
     return last_ == platform::NetStatus::Ok;
 }
 
 platform::NetStatus CSocketClient::Receive(std::span<char> buffer, std::size_t& received) {
-    last_ = socket_.Receive(buffer, received, &stop_, options_.receiveTimeoutMs);
+    return ReceiveBy(buffer, received, Clock::time_point::max());
+}
+
+platform::NetStatus CSocketClient::ReceiveBy(std::span<char> buffer, std::size_t& received,
+                                             Clock::time_point until) {
+    received = 0;
+    const int budget =
+        Budget(options_.receiveTimeoutMs,
+               until == Clock::time_point::max() ? std::nullopt : std::optional(until));
+    last_ = budget != 0 ? socket_.Receive(buffer, received, &stop_, budget)
+                        : platform::NetStatus::TimedOut;
     return last_;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // One TCP connection of a transfer: connect and send bounded by time-outs,
 // receives that a stop ends at once, and FTP reply reading.
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,6 +14,8 @@
 
 class CSocketClient {
   public:
+    using Clock = std::chrono::steady_clock;
+
     // index: the connection's index (-1 for a probe connection); stop: the
     // owning connection's stop event.
     CSocketClient(int index, const platform::Event& stop, const DownloadOptions& options);
@@ -23,6 +27,14 @@ class CSocketClient {
     // Receives at most buffer.size() bytes, waiting at most the receive
     // time-out.
     platform::NetStatus Receive(std::span<char> buffer, std::size_t& received);
+    // The same, ending with TimedOut at `until` at the latest.
+    platform::NetStatus ReceiveBy(std::span<char> buffer, std::size_t& received,
+                                  Clock::time_point until);
+
+    // Every later connect, send and receive ends by `deadline` (none: only
+    // their own time-outs apply).
+    void SetDeadline(std::optional<Clock::time_point> deadline) { deadline_ = deadline; }
+    std::optional<Clock::time_point> Deadline() const { return deadline_; }
 
     // Reads one complete FTP reply, multi-line replies ("123-" ... "123 ")
     // included. Returns its code (0 when none could be read); `text` is the
@@ -42,6 +54,9 @@ class CSocketClient {
 
   private:
     bool ReadLine(std::string& line);
+    // `timeoutMs` cut to what is left before the deadline and `until`;
+    // 0 when nothing is left, < 0 for no bound at all.
+    int Budget(int timeoutMs, std::optional<Clock::time_point> until = std::nullopt) const;
 
     int index_;
     const platform::Event& stop_;
@@ -50,4 +65,5 @@ class CSocketClient {
     std::string pending_;  // received control bytes not yet taken as lines
     bool connected_ = false;
     platform::NetStatus last_ = platform::NetStatus::Ok;
+    std::optional<Clock::time_point> deadline_;
 };

@@ -305,14 +305,29 @@ TEST_F(Catalogue, AStoppedSongResumesFromItsTemporaryFile) {
 }
 
 TEST_F(Catalogue, HostileAnswersAreRefusedAndWriteNothingOutside) {
+    // The demo service has 25 songs: a page of 25 is full.
+    constexpr int kPage = 25;
     struct Case {
         const char* mode;
         int result;
+        int songs;      // handed out from the cache (with result 0)
+        bool lastPage;  // as left by the read of the cache
     };
-    const Case cases[] = {{"malformed", kDownloadRefused},   {"arrayroot", kDownloadRefused},
-                          {"hugenumbers", kDownloadRefused}, {"wrongtypes", kDownloadRefused},
-                          {"refuse", kDownloadRefused},      {"stall", kDownloadFailed},
-                          {"drop", kDownloadFailed},         {"traversal", kDownloadOk}};
+    const Case cases[] = {
+        {"malformed", kDownloadRefused, 0, false},
+        {"arrayroot", kDownloadRefused, 0, false},
+        {"refuse", kDownloadRefused, 0, false},
+        {"stall", kDownloadFailed, 0, false},
+        {"drop", kDownloadFailed, 0, false},
+        {"oversized", kDownloadRefused, 0, false},
+        // Songs the client cannot use are left out one by one; the page
+        // still counts them, so a full page is not the last one.
+        {"traversal", kDownloadOk, 0, false},  // every id tried to leave the song folder
+        {"hugenumbers", kDownloadOk, 0, false},
+        {"wrongtypes", kDownloadOk, 0, false},
+        {"onebadid", kDownloadOk, kPage - 1, false},
+        {"onewrongtype", kDownloadOk, kPage - 2, false},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         demo.Fail(c.mode);
@@ -320,17 +335,36 @@ TEST_F(Catalogue, HostileAnswersAreRefusedAndWriteNothingOutside) {
         std::wstring name;
         std::vector<CSongItem> songs;
         bool last = false;
-        EXPECT_FALSE(manager->RequestSongList(name, 1, 100000, 5, songs, last, true));
+        EXPECT_FALSE(manager->RequestSongList(name, 1, kPage, 5, songs, last, true));
         const auto call = recorder.WaitFor("list", name);
         ASSERT_TRUE(call);
         EXPECT_EQ(call->result, c.result);
         if (c.result != kDownloadOk) {
             EXPECT_EQ(SizeOf(ListFile(name)), -1);  // not kept
         } else {
-            EXPECT_TRUE(manager->RequestSongList(name, 1, 100000, 5, songs, last, false));
-            EXPECT_TRUE(songs.empty());  // every id tried to leave the song folder
+            EXPECT_TRUE(manager->RequestSongList(name, 1, kPage, 5, songs, last, false));
+            EXPECT_EQ(static_cast<int>(songs.size()), c.songs);
+            EXPECT_EQ(last, c.lastPage);
         }
     }
+    // An icon value without a dot is still the file server's address.
+    demo.Fail("dotlessicon");
+    const std::wstring iconBase =
+        L"http://127.0.0.1:" + std::to_wstring(demo.FilePort()) + L"/pic/icon/";
+    bool last = false;
+    const auto songs = Songs(1, 10, last);
+    ASSERT_FALSE(songs.empty());
+    EXPECT_EQ(songs[0].iconLocation, iconBase + songs[0].songId);
+    // Singer categories without the arrays asked for are a refusal.
+    demo.Fail("nogroups");
+    recorder.Clear();
+    std::wstring name;
+    std::vector<CSongTypeEntry> entries;
+    EXPECT_FALSE(manager->RequestTypeGroup(name, 2, entries, true));
+    const auto groups = recorder.WaitFor("list", name);
+    ASSERT_TRUE(groups);
+    EXPECT_EQ(groups->result, kDownloadRefused);
+    EXPECT_EQ(SizeOf(ListFile(name)), -1);
     demo.Fail("none");
     // Nothing outside the data folder, and nothing named after the hostile ids.
     for (const auto& e : fs::recursive_directory_iterator(root.Path())) {

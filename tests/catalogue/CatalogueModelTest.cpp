@@ -101,18 +101,34 @@ TEST(CatalogueJson, RefusesHostileAnswersWithoutThrowing) {
         "{\"a\":[]}",
         "{\"o\":0,\"a\":[]}",
         "{\"o\":\"0\",\"a\":\"x\"}",
-        "{\"o\":\"0\",\"a\":[\"x\"]}",
-        "{\"o\":\"0\",\"a\":[{\"a1\":\"1\",\"a6\":3000000000}]}",
-        "{\"o\":\"0\",\"a\":[{\"a1\":\"1\",\"a6\":1e300}]}",
-        "{\"o\":\"0\",\"a\":[{\"a1\":\"1\",\"a6\":2.5}]}",
-        "{\"o\":\"0\",\"a\":[{\"a1\":[1]}]}",
-        "{\"o\":\"0\",\"a\":[{\"a1\":\"1\",\"a3\":{\"x\":1}}]}",
         "{\"o\":\"0\",\"a\":[],\"b\":[1]}",
-        "{\"o\":\"0\",\"a\":[{\"a1\":-99999999999}]}",
+        "{\"o\":\"0\",\"a\":[],\"c\":{}}",
     };
     for (const char* text : bad) {
         RawSongList list;
         EXPECT_FALSE(ParseSongList(text, list)) << text;
+    }
+    // An entry the page can do without costs that song only: the song
+    // beside it is kept and the refused one is counted.
+    const char* badEntries[] = {
+        "\"x\"",
+        "{\"a1\":\"1\",\"a6\":3000000000}",
+        "{\"a1\":\"1\",\"a6\":1e300}",
+        "{\"a1\":\"1\",\"a6\":2.5}",
+        "{\"a1\":[1]}",
+        "{\"a1\":\"1\",\"a3\":{\"x\":1}}",
+        "{\"a1\":\"1\",\"a3\":1999}",
+        "{\"a1\":-99999999999}",
+    };
+    for (const char* entry : badEntries) {
+        RawSongList list;
+        ASSERT_TRUE(ParseSongList(
+            std::string("{\"o\":\"0\",\"a\":[") + entry + ",{\"a1\":\"7\",\"a3\":\"kept\"}]}",
+            list))
+            << entry;
+        ASSERT_EQ(list.songs.size(), 1u) << entry;
+        EXPECT_EQ(list.songs[0].name, L"kept");
+        EXPECT_EQ(list.rejected, 1) << entry;
     }
     // The same envelope rules hold for words and categories.
     for (const char* text : {"[1,2]", "{\"o\":\"00\",\"a\":[]}", "{\"o\":0,\"a\":[]}",

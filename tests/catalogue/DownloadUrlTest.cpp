@@ -67,22 +67,25 @@ TEST(DownloadUrl, ResolvesRedirectTargets) {
 
 TEST(DownloadUrl, NamesLocalFilesWithTheOneSanitiser) {
     EXPECT_EQ(SanitizeFileName(L"a\\b/c:d*e?f\"g<h>i|j.mp3"), L"a_b_c_d_e_f_g_h_i_j.mp3");
-    EXPECT_EQ(SanitizeFolder(L"C:/x*y/"), L"C:/x_y/");
-    EXPECT_EQ(SanitizeFolder(L"/data/a:b/"), L"/data/a_b/");
+    // Only the name from the server is made safe; the program's own folder
+    // stays as it is, ":" and "*" included (legal on Linux).
     struct Case {
+        const wchar_t* folder;
         const wchar_t* name;
         const wchar_t* path;
         const wchar_t* expected;
     };
     const Case cases[] = {
-        {L"12345", L"/mp3/bgmusic_64k/777.mp3", L"/d/12345.mp3"},
-        {L"12345.lrc", L"/lyric/x.txt", L"/d/12345.lrc"},
-        {L"", L"/pic/icon/9.png?size=2", L"/d/9.png"},
-        {L"a*b_1_10.jsn", L"/api/x", L"/d/a_b_1_10.jsn"},
-        {L"12345", L"/pic/icon/", L"/d/12345"},
+        {L"/d/", L"12345", L"/mp3/bgmusic_64k/777.mp3", L"/d/12345.mp3"},
+        {L"/d/", L"12345.lrc", L"/lyric/x.txt", L"/d/12345.lrc"},
+        {L"/d/", L"", L"/pic/icon/9.png?size=2", L"/d/9.png"},
+        {L"/d/", L"a*b_1_10.jsn", L"/api/x", L"/d/a_b_1_10.jsn"},
+        {L"/d/", L"12345", L"/pic/icon/", L"/d/12345"},
+        {L"/da:ta*/Vokari/list/", L"s:1*.jsn", L"/api/x", L"/da:ta*/Vokari/list/s_1_.jsn"},
+        {L"/x?y/", L"", L"/a/b:c.mp3", L"/x?y/b_c.mp3"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(TargetPath(L"/d/", c.name, c.path), c.expected);
+        EXPECT_EQ(TargetPath(c.folder, c.name, c.path), c.expected);
     }
 }
 

@@ -16,11 +16,17 @@ const char* const kSeeds[] = {
     R"({"a":[{"a1":"1","a5":"/s/0/1.mp3","a6":5,"a9":"/s/0/1.lrc"}]})",
     "HTTP/1.1 206 Partial Content\r\nContent-Length: 10\r\nContent-Range: bytes 0-9/10\r\n"
     "Location: ../a/b\r\nTransfer-Encoding: chunked",
-    "5\r\nhello\r\n0\r\n\r\n",
-    "-rw-r--r--    1 0        0          300000 Dec 11 11:06 123.mp3",
-    "227 Entering passive mode (127,0,0,1,156,64).",
-    "Sun, 06 Nov 1994 08:49:37 GMT",
+    "5\r\nhello\r\n0\r\n\r\n", "-rw-r--r--    1 0        0          300000 Dec 11 11:06 123.mp3",
+    "227 Entering passive mode (127,0,0,1,156,64).", "Sun, 06 Nov 1994 08:49:37 GMT",
     "http://h:81/a/c/d.mp3?x=1",
+    // Songs the page keeps without: an unusable id, fields of the wrong type.
+    R"({"o":"0","a":[{"a1":"1"},{"a1":"12.5"},{"a1":"2","a6":12.5},{"a1":"3","a3":1999}],"b":"","c":""})",
+    R"({"o":"0","a":[{"a1":"5","a13":"abc"}],"b":"","c":""})",      // an icon without a dot
+    R"({"o":"0","a":[{"a1":"A","a2":"a"}]})",                       // categories without "b", "c"
+    "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n",  // a bad chunk size
+    "HTTP/1.1 206 Partial Content\r\nContent-Length: 314572800\r\n"
+    "Content-Range: bytes 0-314572799/314572800",  // an answer too large to take
+    "HTTP/1.1 200 OK\r\nX: aaaaaaaa",              // a head that never ends
 };
 
 }  // namespace

@@ -416,10 +416,8 @@ TEST_F(HttpTransfer, WithoutRangesTheFileHasNoTrailerAndStartsAgain) {
         log.onProgress = nullptr;
         EXPECT_FALSE(mtr.SupportsRanges());
     }
-    const std::string partial = ReadFile(dir.File("n.bin.DownloadTemp"));
-    EXPECT_GE(partial.size(), 32768u);
-    EXPECT_LT(partial.size(), body.size());
-    EXPECT_EQ(partial, body.substr(0, partial.size()));
+    // Without a trailer nothing could be resumed: no temporary file stays.
+    EXPECT_EQ(SizeOf(dir.File("n.bin.DownloadTemp")), -1);
     EXPECT_EQ(Fetch(server.Url("/n.bin"), L""), kDownloadOk);
     EXPECT_EQ(Header(server.Requests().back(), "Range"), "bytes=0-99999");
     EXPECT_EQ(ReadFile(dir.File("n.bin")), body);

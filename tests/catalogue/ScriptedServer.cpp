@@ -23,11 +23,34 @@ bool ReadUntil(platform::TcpSocket& s, const platform::Event& stop, std::string&
     return true;
 }
 
-void Deliver(platform::TcpSocket& s, const platform::Event& stop, const Reply& reply) {
-    s.SendAll(reply.bytes, &stop, kIdleMs);
-    if (reply.stall) {
+// Sends the reply; returns the bytes that went out. A client that stops
+// reading ends the sending after the idle time at most.
+std::size_t Deliver(platform::TcpSocket& s, const platform::Event& stop, const Reply& reply) {
+    std::size_t sent = 0;
+    auto send = [&](std::string_view bytes, int idleMs) {
+        if (s.SendAll(std::span<const char>(bytes.data(), bytes.size()), &stop, idleMs) !=
+            platform::NetStatus::Ok) {
+            return false;
+        }
+        sent += bytes.size();
+        return true;
+    };
+    bool open = send(reply.bytes, kIdleMs);
+    auto& pause = const_cast<platform::Event&>(stop);
+    for (std::size_t i = 0; open && i < reply.trickle.size(); ++i) {
+        open = send(std::string_view(reply.trickle).substr(i, 1), kIdleMs) &&
+               !pause.Wait(reply.trickleMs);
+    }
+    const std::size_t before = sent;
+    while (open && !reply.repeat.empty() && sent - before < reply.repeatBytes) {
+        // A short idle bound: a client that refused the data has stopped
+        // reading, and the bytes still in flight are what it was offered.
+        open = send(reply.repeat, 500);
+    }
+    if (open && reply.stall) {
         const_cast<platform::Event&>(stop).Wait(-1);
     }
+    return sent;
 }
 
 }  // namespace
@@ -69,7 +92,7 @@ void ScriptedHttpServer::Loop() {
                 std::lock_guard lock(mutex_);
                 requests_.push_back(request);
             }
-            Deliver(s, stop_, handler_(request, connection));
+            sent_ += Deliver(s, stop_, handler_(request, connection));
         });
     }
     for (auto& w : workers) {

@@ -16,9 +16,23 @@
 namespace testnet {
 
 struct Reply {
+    Reply(std::string bytesSent = {}, bool stallAfter = false, bool resetAfter = false,
+          std::string trickled = {})
+        : bytes(std::move(bytesSent)),
+          stall(stallAfter),
+          reset(resetAfter),
+          trickle(std::move(trickled)) {}
+
     std::string bytes;   // sent as they stand
     bool stall = false;  // then keep the connection open and silent
     bool reset = false;  // then close at once (without reading more)
+    // After `bytes`: `trickle` goes out one byte at a time, trickleMs apart.
+    std::string trickle;
+    int trickleMs = 20;
+    // After `bytes`: `repeat` is sent again and again, up to repeatBytes in
+    // all or until the client stops reading.
+    std::string repeat;
+    std::size_t repeatBytes = 0;
 };
 
 // HTTP: one request per connection. `handler` gets the request head and
@@ -33,11 +47,14 @@ class ScriptedHttpServer {
     std::uint16_t Port() const { return listener_.Port(); }
     std::wstring Url(const std::string& path) const;
     std::vector<std::string> Requests() const;
+    // Bytes the clients took off the server's sockets, all connections.
+    std::size_t BytesSent() const { return sent_.load(); }
 
   private:
     void Loop();
 
     Handler handler_;
+    std::atomic<std::size_t> sent_{0};
     platform::TcpListener listener_;
     platform::Event stop_{platform::Event::Mode::ManualReset};
     mutable std::mutex mutex_;

@@ -18,6 +18,11 @@ using TempFolder = testing_support::TempDir;
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 std::int64_t SizeOf(const std::string& path);  // -1 when missing
+// The regular files below `folder`, as sorted paths relative to it.
+std::vector<std::string> FilesUnder(const std::filesystem::path& folder);
+// A temporary file's trailer for one range: start, length, received and
+// the count 1, little-endian.
+std::string Trailer(std::int32_t start, std::int32_t length, std::int32_t received);
 
 class EventLog final : public IDownloadTaskListener {
   public:

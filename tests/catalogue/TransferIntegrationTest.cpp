@@ -198,9 +198,8 @@ TEST_F(Transfer, PythonHttpServerWithoutRangesStartsAgainFromZero) {
     bool ranges = true;
     EXPECT_EQ(Fetch(HttpUrl(server, "/song/99.mp3"), L"", true, &ranges), kDownloadStopped);
     EXPECT_FALSE(ranges);
-    const auto partial = SizeOf(dir.File("99.mp3.DownloadTemp"));
-    EXPECT_GT(partial, 0);
-    EXPECT_LT(partial, static_cast<std::int64_t>(body.size()));  // no trailer
+    // Without ranges nothing could be resumed: no temporary file stays.
+    EXPECT_EQ(SizeOf(dir.File("99.mp3.DownloadTemp")), -1);
     EXPECT_EQ(Fetch(HttpUrl(server, "/song/99.mp3"), L""), kDownloadOk);
     EXPECT_EQ(ReadFile(dir.File("99.mp3")), body);
     EXPECT_EQ(Fetch(HttpUrl(server, "/song/missing.mp3"), L""), kDownloadRefused);

@@ -99,7 +99,12 @@ bool ParseFailure(const std::string& text, Failure& failure) {
                                                           {"arrayroot", Failure::ArrayRoot},
                                                           {"traversal", Failure::Traversal},
                                                           {"hugenumbers", Failure::HugeNumbers},
-                                                          {"wrongtypes", Failure::WrongTypes}};
+                                                          {"wrongtypes", Failure::WrongTypes},
+                                                          {"onebadid", Failure::OneBadId},
+                                                          {"onewrongtype", Failure::OneWrongType},
+                                                          {"dotlessicon", Failure::DotlessIcon},
+                                                          {"nogroups", Failure::NoGroups},
+                                                          {"oversized", Failure::Oversized}};
     const auto it = kNames.find(text);
     if (it == kNames.end()) {
         return false;
@@ -227,6 +232,9 @@ Answer DemoCatalogue::Catalogue(const std::string& path,
             e[std::string(1, g) + "2"] = s.index;
             groups[s.type - 1] += (groups[s.type - 1].empty() ? "" : ",") + Compact(e);
         }
+        if (f == Failure::NoGroups) {
+            return Answer{200, "application/json", "{\"o\":\"0\",\"a\":[" + groups[0] + "]}"};
+        }
         return Answer{200, "application/json",
                       "{\"o\":\"0\",\"a\":[" + groups[0] + "],\"b\":[" + groups[1] + "],\"c\":[" +
                           groups[2] + "]}"};
@@ -270,11 +278,25 @@ Answer DemoCatalogue::Catalogue(const std::string& path,
             e = "{\"a1\":\"" + chosen[i]->id + "\",\"a6\":30000000000000000000000}";
         } else if (f == Failure::WrongTypes) {
             e = "{\"a1\":[1,2],\"a3\":{\"x\":1}}";
+        } else if (f == Failure::OneBadId && i == first) {
+            e = "{\"a1\":\"12.5\",\"a3\":\"x\"}";
+        } else if (f == Failure::OneWrongType && i == first) {
+            e = "{\"a1\":\"" + chosen[i]->id + "\",\"a6\":12.5}";
+        } else if (f == Failure::OneWrongType && i == first + 1) {
+            e = "{\"a1\":\"" + chosen[i]->id + "\",\"a3\":1999}";
+        } else if (f == Failure::DotlessIcon) {
+            const std::size_t at = e.find(chosen[i]->id + ".png");
+            if (at != std::string::npos) {
+                e.erase(at + chosen[i]->id.size(), 4);  // the value without ".png"
+            }
         }
         entries += (entries.empty() ? "" : ",") + e;
     }
+    // Padding in a key the client does not read.
+    const std::string padding =
+        f == Failure::Oversized ? ",\"z\":\"" + std::string(17 << 20, 'z') + "\"" : "";
     return Answer{200, "application/json",
-                  "{\"o\":\"0\",\"a\":[" + entries + "],\"b\":\"\",\"c\":\"\"}"};
+                  "{\"o\":\"0\",\"a\":[" + entries + "],\"b\":\"\",\"c\":\"\"" + padding + "}"};
 }
 
 Answer DemoCatalogue::File(const std::string& path, const std::string& range) {

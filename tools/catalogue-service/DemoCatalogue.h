@@ -41,6 +41,11 @@ enum class Failure {
     Traversal,  // songs whose ids try to leave the song folder
     HugeNumbers,
     WrongTypes,
+    OneBadId,      // the first song of each page has an id that cannot name a file
+    OneWrongType,  // the first two songs of each page each have a field of the wrong type
+    DotlessIcon,   // icon values without a dot
+    NoGroups,      // singer categories without the arrays "b" and "c"
+    Oversized,     // catalogue answers padded past 16 MiB
 };
 
 bool ParseFailure(const std::string& text, Failure& failure);

@@ -8,7 +8,8 @@
 // program looks unless catalogue.ini in its data folder says
 // otherwise). With --port 0 three free ports are taken; --port-file then
 // receives "catalogue file music". MODE is one of none, refuse, stall,
-// drop, malformed, arrayroot, traversal, hugenumbers, wrongtypes; it can be
+// drop, malformed, arrayroot, traversal, hugenumbers, wrongtypes, onebadid,
+// onewrongtype, dotlessicon, nogroups, oversized; it can be
 // changed while running with GET /_control/fail?mode=MODE. GET
 // /_control/log lists the request targets seen so far.
 #include <atomic>

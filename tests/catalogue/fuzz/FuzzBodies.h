@@ -21,7 +21,15 @@ inline void FuzzCatalogueJson(const std::uint8_t* data, std::size_t size) {
         }
     }
     std::vector<CSongTypeEntry> entries;
-    catalogue::ParseTypeGroup(text, 4, entries);
+    if (catalogue::ParseTypeGroup(text, 4, entries)) {
+        // All three groups were there, so each one alone reads too.
+        for (int group = 1; group <= 3; ++group) {
+            std::vector<CSongTypeEntry> one;
+            if (!catalogue::ParseTypeGroup(text, group, one)) {
+                __builtin_trap();
+            }
+        }
+    }
     std::vector<std::wstring> words;
     catalogue::ParseSearchWords(text, words);
     CVersionRecord version;
@@ -59,5 +67,9 @@ inline void FuzzTransferReplies(const std::uint8_t* data, std::size_t size) {
             __builtin_trap();  // a relative redirect moved to another host
         }
     }
-    download::TargetPath(L"/d/", wide, wide);
+    // Whatever the server names, the file stays directly in the folder.
+    const std::wstring target = download::TargetPath(L"/d:*/", wide, wide);
+    if (target.rfind(L"/d:*/", 0) != 0 || target.find(L'/', 5) != std::wstring::npos) {
+        __builtin_trap();
+    }
 }
