@@ -12,8 +12,8 @@
 #include "platform/media/MediaEncoder.h"
 #include "platform/text/Utf.h"
 #include "songimport/CommunitySongReader.h"
-#include "songimport/ImportFixtures.h"
 #include "support/ByteFiles.h"
+#include "support/SongFolders.h"
 #include "support/TempDir.h"
 
 namespace {

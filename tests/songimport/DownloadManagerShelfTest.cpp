@@ -7,8 +7,8 @@
 
 #include "platform/text/Utf.h"
 #include "songimport/DownloadManagerShelf.h"
-#include "songimport/ImportFixtures.h"
 #include "songimport/SongImporter.h"
+#include "support/SongFolders.h"
 #include "support/TempDir.h"
 
 namespace {

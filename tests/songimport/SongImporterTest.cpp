@@ -7,9 +7,9 @@
 #include "content/HlfContainer.h"
 #include "evaluation/Melody.h"
 #include "platform/text/Utf.h"
-#include "songimport/ImportFixtures.h"
 #include "songimport/SongFinder.h"
 #include "songimport/SongImporter.h"
+#include "support/SongFolders.h"
 #include "support/TestSupport.h"
 
 namespace {
