@@ -3,9 +3,17 @@
 //   ProcessBlock        one 16 ms capture block through ScoreEngine (48 kHz
 //                       stereo in, 16 kHz tracking, effects, 48 kHz out):
 //                       mean, 99th percentile and largest, in microseconds
-//   OfflinePerformance  `vokari-cli perform` on a 4-minute song, as fast as
-//                       the machine allows: realtime_x = song / wall clock
-//                       (goal: at least 100)
+//   OfflinePerformance  `vokari-cli perform` on a 4-minute song (MP3 backing
+//                       track, WAV voice, word-tagged lyric with notes), as
+//                       fast as the machine allows, side by side in one run
+//                       with the floor for decoding the backing track alone
+//                       (`ffmpeg -i music.mp3 -f s16le -ar 48000 -`) and the
+//                       evaluation alone (CEvaluationEngine::ProcessBlock
+//                       over the same voice): wall_s from process start to
+//                       the JSON, realtime_x = song / wall (goal: at least
+//                       100), user_s, sys_s (goal: at most 0.3) and peak_rss_mb
+//                       (goal: at most 64) of the perform process, ffmpeg_s,
+//                       eval_s, and the ratios wall/ffmpeg and wall/eval
 //   RealtimeLateness    `vokari-cli perform --realtime` on a 20-second song:
 //                       lateness of the monitored voice in blocks (median,
 //                       99th percentile, largest; goal: at most 2 at steady
@@ -19,8 +27,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -142,7 +152,8 @@ BENCHMARK(ProcessBlock)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The song's files in a folder of their own.
 struct Song {
-    explicit Song(double seconds) {
+    // mp3: the backing track as MP3 (music.mp3), else as WAV (music.wav).
+    explicit Song(double seconds, bool mp3 = false) {
         folder = std::filesystem::temp_directory_path() /
                  ("vokari-engine-bench-" + std::to_string(::getpid()) + "-" +
                   std::to_string(static_cast<int>(seconds)));
@@ -161,15 +172,24 @@ struct Song {
                 static_cast<float>(0.2 * std::sin(2 * kPi * 220 * i / 48000.0));
         }
         platform::MediaEncodeOptions stereo;
-        ok = ok && platform::Succeeded(
-                       platform::EncodeAudioFile((folder / "music.wav").string(), stereo, music));
+        if (mp3) {
+            stereo.container = "mp3";
+            stereo.codec = "libmp3lame";
+            stereo.bitRate = 160000;
+        }
+        music_ = folder / (mp3 ? "music.mp3" : "music.wav");
+        ok = ok && platform::Succeeded(platform::EncodeAudioFile(music_.string(), stereo, music));
     }
+    const std::filesystem::path& Music() const { return music_; }
     ~Song() {
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }
     std::filesystem::path folder;
     bool ok = false;
+
+  private:
+    std::filesystem::path music_;
 };
 
 std::string CliPath() {
@@ -178,13 +198,20 @@ std::string CliPath() {
         .string();
 }
 
-// Runs perform and returns its JSON line (empty on failure).
-std::string Perform(const Song& song, bool realtime) {
-    const std::string command =
-        CliPath() + " perform --music '" + (song.folder / "music.wav").string() + "' --lyric '" +
-        (song.folder / "lyric.lrc").string() + "' --voice '" +
-        (song.folder / "voice.wav").string() + "' --out '" + (song.folder / "out").string() + "'" +
-        (realtime ? " --realtime" : "") + " 2>/dev/null";
+// Runs perform and returns its JSON line (empty on failure). With a usage
+// file, under /usr/bin/time, which writes the process's own wall clock,
+// user and system CPU seconds and peak resident size (KiB) into it (a
+// child's figures from getrusage would include the benchmark's own memory,
+// copied at the fork).
+std::string Perform(const Song& song, bool realtime, const std::string& usageFile = {}) {
+    const std::string timer = usageFile.empty()
+                                  ? std::string()
+                                  : "/usr/bin/time -f '%e %U %S %M' -o '" + usageFile + "' ";
+    const std::string command = timer + CliPath() + " perform --music '" + song.Music().string() +
+                                "' --lyric '" + (song.folder / "lyric.lrc").string() +
+                                "' --voice '" + (song.folder / "voice.wav").string() + "' --out '" +
+                                (song.folder / "out").string() + "'" +
+                                (realtime ? " --realtime" : "") + " 2>/dev/null";
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {
         return {};
@@ -202,38 +229,92 @@ double Field(const std::string& json, const std::string& name) {
     return at == std::string::npos ? -1 : std::atof(json.c_str() + at + name.size() + 3);
 }
 
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The backing track decoded by ffmpeg alone, to nowhere: wall seconds, or
+// -1 when ffmpeg is missing or fails.
+double FfmpegDecodeSeconds(const Song& song) {
+    const std::string command = "ffmpeg -v error -nostdin -i '" + song.Music().string() +
+                                "' -f s16le -ar 48000 - > /dev/null 2>&1";
+    const auto start = std::chrono::steady_clock::now();
+    const int status = std::system(command.c_str());
+    const double seconds = Seconds(start);
+    return status == 0 ? seconds : -1;
+}
+
+// The evaluation alone over the song's voice, as the capture thread runs it
+// (48 kHz stereo blocks, effects on, the monitor output): wall seconds.
+double EvaluationSeconds(const Song& song, double seconds) {
+    std::ifstream in(song.folder / "lyric.lrc", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<MelodyEntry> melody =
+        evaluation::ParseMelody(std::wstring(text.begin(), text.end()));
+    const std::vector<float> voice = Voice(melody, seconds, 2);
+    std::vector<short> pcm(voice.size());
+    for (std::size_t i = 0; i < voice.size(); ++i) {
+        pcm[i] = static_cast<short>(voice[i] * 32767);
+    }
+    CEvaluationEngine engine;
+    if (engine.Init(melody.data(), static_cast<int>(melody.size()), 48000, 2) !=
+        evaluation::kEvalOk) {
+        return -1;
+    }
+    std::vector<short> block(2 * evaluation::kCaptureHop);
+    std::vector<short> monitor(block.size());
+    int live = 0;
+    unsigned event = 0;
+    int level = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t at = 0; at + block.size() <= pcm.size(); at += block.size()) {
+        std::copy(pcm.begin() + at, pcm.begin() + at + block.size(), block.begin());
+        engine.ProcessBlock(block.data(), block.data(), evaluation::kCaptureHop, live, event, level,
+                            monitor.data());
+    }
+    const double elapsed = Seconds(start);
+    benchmark::DoNotOptimize(level);
+    return elapsed;
+}
+
 void OfflinePerformance(benchmark::State& state) {
     const double seconds = 240;
-    const Song song(seconds);
+    const Song song(seconds, true);
     if (!song.ok) {
         state.SkipWithError("cannot write the song");
         return;
     }
     std::string json;
-    rusage before{};
-    ::getrusage(RUSAGE_CHILDREN, &before);
+    const std::string usageFile = (song.folder / "usage.txt").string();
     for (auto _ : state) {
-        json = Perform(song, false);
+        json = Perform(song, false, usageFile);
         if (json.empty()) {
-            state.SkipWithError("perform failed");
+            state.SkipWithError("perform failed (is /usr/bin/time installed?)");
             return;
         }
     }
-    rusage after{};
-    ::getrusage(RUSAGE_CHILDREN, &after);
-    auto cpu = [](const rusage& r) {
-        return r.ru_utime.tv_sec + r.ru_stime.tv_sec +
-               (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
-    };
-    const double cpuSeconds = cpu(after) - cpu(before);
-    const double wall = Field(json, "seconds");
-    // On a loaded machine the wall clock also counts other processes' time;
-    // the CPU time of the program is the figure that load does not move.
-    state.counters["cpu_s"] = cpuSeconds;
-    state.counters["realtime_x_cpu"] = cpuSeconds > 0 ? seconds / cpuSeconds : 0;
+    double wall = 0;
+    double user = 0;
+    double sys = 0;
+    double rssKb = 0;
+    if (std::FILE* f = std::fopen(usageFile.c_str(), "r")) {
+        if (std::fscanf(f, "%lf %lf %lf %lf", &wall, &user, &sys, &rssKb) != 4) {
+            wall = 0;
+        }
+        std::fclose(f);
+    }
+    const double ffmpeg = FfmpegDecodeSeconds(song);
+    const double eval = EvaluationSeconds(song, seconds);
     state.counters["song_s"] = seconds;
     state.counters["wall_s"] = wall;
     state.counters["realtime_x"] = wall > 0 ? seconds / wall : 0;
+    state.counters["user_s"] = user;
+    state.counters["sys_s"] = sys;
+    state.counters["peak_rss_mb"] = rssKb / 1024.0;
+    state.counters["ffmpeg_s"] = ffmpeg;
+    state.counters["eval_s"] = eval;
+    state.counters["wall_per_ffmpeg"] = ffmpeg > 0 ? wall / ffmpeg : 0;
+    state.counters["wall_per_eval"] = eval > 0 ? wall / eval : 0;
     state.counters["dropped"] = Field(json, "dropped");
     state.counters["total"] = Field(json, "total");
 }

@@ -75,6 +75,7 @@ bool CWaveFileWriter::Open(const std::wstring& path) {
     dataBytes_ = 0;
     queue_.Reset();
     dropped_.store(0, std::memory_order_relaxed);
+    sinceWake_.store(0, std::memory_order_relaxed);
     stopping_.store(false, std::memory_order_relaxed);
     running_.store(true, std::memory_order_release);
     thread_ = std::thread([this] { WriterLoop(); });
@@ -90,7 +91,10 @@ bool CWaveFileWriter::PushBlock(const std::uint8_t* block) {
         dropped_.fetch_add(1, std::memory_order_relaxed);
         return false;
     }
-    wake_.Set();
+    if (sinceWake_.fetch_add(1, std::memory_order_relaxed) + 1 >= kWakeBlocks) {
+        sinceWake_.store(0, std::memory_order_relaxed);
+        wake_.Set();
+    }
     return true;
 }
 
@@ -108,7 +112,7 @@ void CWaveFileWriter::WriterLoop() {
                 }
                 continue;
             }
-            wake_.Wait(20);
+            wake_.Wait(kDrainMs);
             continue;
         }
         {

@@ -20,6 +20,11 @@ class CWaveFileWriter {
     static constexpr std::uint32_t kHeaderBytes = 46;
     static constexpr std::uint32_t kFlushOnceBytes = 0x80000;
     static constexpr std::size_t kFileBufferBytes = 1048576;
+    // The writer thread drains the queue every kDrainMs; a producer wakes it
+    // early only once kWakeBlocks blocks have gathered, so a producer faster
+    // than real time does not wake it for every block.
+    static constexpr int kDrainMs = 20;
+    static constexpr int kWakeBlocks = 16;
 
     // flushOnce: the file is flushed once, when its data first reaches
     // 512 KiB, so that the beginning of the recording is on disk early.
@@ -58,6 +63,7 @@ class CWaveFileWriter {
     std::FILE* file_ = nullptr;
     std::uint32_t dataOffset_ = 0;
     std::uint32_t dataBytes_ = 0;
+    std::atomic<int> sinceWake_{0};  // blocks pushed since the last wake
     std::atomic<bool> running_{false};
     std::atomic<bool> stopping_{false};
     std::atomic<std::uint64_t> dropped_{0};

@@ -122,6 +122,7 @@ HResult MFSampleGenerator::Configure(std::shared_ptr<const platform::MediaSource
         if (platform::Succeeded(hr)) {
             configured_ = true;
             bytesWritten_ = 0;
+            published_ = 0;
         } else {
             reader_.reset();
             resampler_.reset();
@@ -232,7 +233,13 @@ bool MFSampleGenerator::Append(std::span<const std::byte> pcm, HandOverSlot* han
     }
     const std::uint64_t written = bytesWritten_.fetch_add(pcm.size()) + pcm.size();
     if (attached_ == nullptr) {
-        // Handed over already: make every sample visible to the reader.
+        // Handed over already: the reader sees the samples once published,
+        // a quarter of a second at a time (the end is published by
+        // CloseTempFile); a read ahead of that waits for it.
+        if (written - published_ < target_.BytesPerSecond() / 4) {
+            return true;
+        }
+        published_ = written;
         return tempFile_->Publish();
     }
     const std::uint64_t threshold = std::uint64_t{target_.BytesPerSecond()} * 10;

@@ -138,6 +138,7 @@ class MFSampleGenerator {
     std::shared_ptr<platform::GrowingFile> tempFile_;
     std::string tempPath_;
     std::atomic<std::uint64_t> bytesWritten_{0};
+    std::uint64_t published_ = 0;  // bytes of the temporary file published
     std::vector<std::byte> decoded_;
     std::vector<std::byte> converted_;
 };

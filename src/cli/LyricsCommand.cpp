@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "cli/ArgumentReader.h"
 #include "cli/Cli.h"
 #include "cli/Subcommand.h"
 #include "karaoke/CLyric.h"
@@ -89,27 +90,24 @@ Json::Value LineJson(const LrcManager& doc, int line, int progress, int part) {
 }
 
 int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-    std::string file;
-    std::optional<std::int64_t> at;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--at") {
-            at = i + 1 < args.size() ? platform::ParseInt64(args[i + 1]) : std::nullopt;
-            if (!at || *at < 0 || *at > LrcManager::kMaxTimeMs) {
-                err << "vokari-cli lyrics: --at needs a time in ms from 0 to "
-                    << LrcManager::kMaxTimeMs << "\n";
-                return cli::kExitUsage;
-            }
-            ++i;
-        } else if (args[i].starts_with("-") || !file.empty()) {
-            err << "vokari-cli lyrics: unexpected argument '" << args[i] << "'\n" << kUsage;
-            return cli::kExitUsage;
-        } else {
-            file = args[i];
-        }
+    const cli::ArgumentReader options(args, {"--at"}, {}, 1);
+    if (!options.Ok()) {
+        err << "vokari-cli lyrics: " << options.Error() << "\n" << kUsage;
+        return cli::kExitUsage;
     }
-    if (file.empty()) {
+    if (options.Positionals().empty()) {
         err << kUsage;
         return cli::kExitUsage;
+    }
+    const std::string file = options.Positionals().front();
+    std::optional<std::int64_t> at;
+    if (options.Has("--at")) {
+        at = platform::ParseInt64(options.Get("--at"));
+        if (!at || *at < 0 || *at > LrcManager::kMaxTimeMs) {
+            err << "vokari-cli lyrics: --at needs a time in ms from 0 to " << LrcManager::kMaxTimeMs
+                << "\n";
+            return cli::kExitUsage;
+        }
     }
     CLyric lyric;
     const LyricLoadResult loaded = LoadLyricFile(lyric, platform::FromUtf8(file));

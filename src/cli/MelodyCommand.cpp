@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/ArgumentReader.h"
 #include "cli/Cli.h"
 #include "cli/Subcommand.h"
 #include "evaluation/Melody.h"
@@ -31,29 +32,24 @@ const char kUsage[] =
     "exit codes: 0 done, 2 usage, 3 the file cannot be read, 4 no melody\n";
 
 int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-    std::string file;
-    int key = 0;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--key") {
-            const auto value =
-                i + 1 < args.size() ? platform::ParseInt64(args[i + 1]) : std::nullopt;
-            if (!value || *value < -CMelody::kMaxKey || *value > CMelody::kMaxKey) {
-                err << "vokari-cli melody: --key needs a whole number of semitones from -12 to "
-                       "12\n";
-                return cli::kExitUsage;
-            }
-            key = static_cast<int>(*value);
-            ++i;
-        } else if (args[i].starts_with("-") || !file.empty()) {
-            err << "vokari-cli melody: unexpected argument '" << args[i] << "'\n" << kUsage;
-            return cli::kExitUsage;
-        } else {
-            file = args[i];
-        }
+    const cli::ArgumentReader options(args, {"--key"}, {}, 1);
+    if (!options.Ok()) {
+        err << "vokari-cli melody: " << options.Error() << "\n" << kUsage;
+        return cli::kExitUsage;
     }
-    if (file.empty()) {
+    if (options.Positionals().empty()) {
         err << kUsage;
         return cli::kExitUsage;
+    }
+    const std::string file = options.Positionals().front();
+    int key = 0;
+    if (options.Has("--key")) {
+        const auto value = platform::ParseInt64(options.Get("--key"));
+        if (!value || *value < -CMelody::kMaxKey || *value > CMelody::kMaxKey) {
+            err << "vokari-cli melody: --key needs a whole number of semitones from -12 to 12\n";
+            return cli::kExitUsage;
+        }
+        key = static_cast<int>(*value);
     }
     CMelody melody;
     melody.SetKey(key);

@@ -10,9 +10,12 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
+#include <thread>
+#include <variant>
 #include <vector>
 
 #include "audio/SoundMixer.h"
@@ -48,9 +51,17 @@ constexpr int kExitUnwritable = 5;
 constexpr int kReadyTimeoutMs = 120000;
 constexpr int kTickTimeoutMs = 50;
 // Periods per tick of the virtual sound cards when running as fast as
-// possible: the microphone moves them all, then the speakers.
-constexpr unsigned kPeriodsPerTick = 4;
+// possible (in lock-step: microphone, speakers, microphone, ...). Half the
+// mixer's refill span, so that a refill asked for during a tick is waited
+// for before the music ring could run dry.
+constexpr unsigned kPeriodsPerTick = SoundMixer::kRefillBlocks / 2;
 constexpr int kStallLimitMs = 30000;
+// How often a tick that waits for the mixer's reader or the recordings'
+// writers looks again.
+constexpr int kCatchUpPollUs = 50;
+// Blocks the two recordings' queues may hold together before a tick: each
+// then has room for the tick's blocks.
+constexpr int kRecordingRoom = CBufferArrary::kSlots - static_cast<int>(kPeriodsPerTick) - 1;
 
 const char kUsage[] =
     "usage: vokari-cli perform --music FILE --lyric FILE --voice FILE --out DIR\n"
@@ -219,51 +230,56 @@ bool Decodable(const std::string& path, std::string& why) {
     return true;
 }
 
-int RunPerform(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-    std::vector<std::string> rest;
+// What the command line asks for.
+struct PerformOptions {
+    std::string music;
+    std::string lyric;
+    std::string voice;
+    std::filesystem::path outDir;
+    int key = 0;
+    bool effects = true;
     bool realtime = false;
     bool keep = false;
-    for (const std::string& a : args) {
-        if (a == "--realtime") {
-            realtime = true;
-        } else if (a == "--keep") {
-            keep = true;
-        } else {
-            rest.push_back(a);
-        }
-    }
+    std::wstring dataFolder;  // with keep
+};
+
+void Usage(std::ostream& err, const std::string& message) {
+    err << "vokari-cli perform: " << message << "\n\n" << kUsage;
+}
+
+// The options, or an exit code (usage or failure) with its message written.
+std::optional<int> ReadOptions(std::span<const std::string> args, std::ostream& err,
+                               PerformOptions& o) {
     const cli::ArgumentReader options(
-        rest, {"--music", "--lyric", "--voice", "--out", "--key", "--effects", "--data"});
+        args, {"--music", "--lyric", "--voice", "--out", "--key", "--effects", "--data"},
+        {"--realtime", "--keep"});
     if (!options.Ok()) {
-        err << "vokari-cli perform: " << options.Error() << "\n\n" << kUsage;
+        Usage(err, options.Error());
         return cli::kExitUsage;
     }
     for (const char* required : {"--music", "--lyric", "--voice", "--out"}) {
         if (!options.Has(required) || options.Get(required).empty()) {
-            err << "vokari-cli perform: " << required << " is required\n\n" << kUsage;
+            Usage(err, std::string(required) + " is required");
             return cli::kExitUsage;
         }
     }
-    int key = 0;
-    {
-        const std::string k = options.Get("--key", "0");
-        char* end = nullptr;
-        const long v = std::strtol(k.c_str(), &end, 10);
-        if (k.empty() || *end != '\0' || v < -4 || v > 4) {
-            err << "vokari-cli perform: --key takes a whole number from -4 to 4, not '" << k
-                << "'\n";
-            return cli::kExitUsage;
-        }
-        key = static_cast<int>(v);
+    o.realtime = options.Flag("--realtime");
+    o.keep = options.Flag("--keep");
+    const std::string k = options.Get("--key", "0");
+    char* end = nullptr;
+    const long v = std::strtol(k.c_str(), &end, 10);
+    if (k.empty() || *end != '\0' || v < -4 || v > 4) {
+        err << "vokari-cli perform: --key takes a whole number from -4 to 4, not '" << k << "'\n";
+        return cli::kExitUsage;
     }
-    if (options.Has("--data") && (!keep || options.Get("--data").empty())) {
+    o.key = static_cast<int>(v);
+    if (options.Has("--data") && (!o.keep || options.Get("--data").empty())) {
         err << "vokari-cli perform: --data needs a folder and goes with --keep\n";
         return cli::kExitUsage;
     }
-    std::wstring dataFolder;
-    if (keep) {
-        dataFolder = KeepDataFolder(options.Get("--data"));
-        if (dataFolder.empty()) {
+    if (o.keep) {
+        o.dataFolder = KeepDataFolder(options.Get("--data"));
+        if (o.dataFolder.empty()) {
             return Fail(err, cli::kExitFailure,
                         "no data folder for the history (set HOME or XDG_DATA_HOME, or give "
                         "--data)");
@@ -274,48 +290,57 @@ int RunPerform(std::span<const std::string> args, std::ostream& out, std::ostrea
         err << "vokari-cli perform: --effects takes on or off, not '" << effects << "'\n";
         return cli::kExitUsage;
     }
-    const std::string music = options.Get("--music");
-    const std::string lyric = options.Get("--lyric");
-    const std::string voice = options.Get("--voice");
-    const std::filesystem::path outDir = options.Get("--out");
+    o.effects = effects == "on";
+    o.music = options.Get("--music");
+    o.lyric = options.Get("--lyric");
+    o.voice = options.Get("--voice");
+    o.outDir = options.Get("--out");
+    return std::nullopt;
+}
 
-    // Inputs: each must exist and be what it claims to be.
+// Each input must exist and be what it claims to be.
+std::optional<int> CheckInputs(const PerformOptions& o, std::ostream& err) {
     for (const auto& [what, path] :
-         {std::pair{"music", music}, {"lyric", lyric}, {"voice", voice}}) {
+         {std::pair{"music", o.music}, {"lyric", o.lyric}, {"voice", o.voice}}) {
         if (!platform::FileExists(W(path))) {
             return Fail(err, kExitMissingInput,
                         std::string(what) + " file '" + path + "' does not exist");
         }
     }
     std::string why;
-    if (!Decodable(music, why)) {
-        return Fail(err, kExitMissingInput, "music file '" + music + "' " + why);
+    if (!Decodable(o.music, why)) {
+        return Fail(err, kExitMissingInput, "music file '" + o.music + "' " + why);
     }
-    if (!Decodable(voice, why)) {
-        return Fail(err, kExitMissingInput, "voice file '" + voice + "' " + why);
+    if (!Decodable(o.voice, why)) {
+        return Fail(err, kExitMissingInput, "voice file '" + o.voice + "' " + why);
     }
-    Restore restore;
-    // The engine's diagnostic lines are not for the user: only the lateness
-    // of the monitored voice is kept from them.
-    auto lateness = std::make_unique<LatenessSink>();
+    return std::nullopt;
+}
+
+// The song's reference melody into the process-wide melody.
+std::optional<int> LoadMelody(const std::string& lyric, std::ostream& err) {
     CMelody& melody = GetMelody();
     melody.SetKey(0);
-    if (!melody.Load(W(lyric)) || !melody.HasNotes()) {
-        const hlf::Status read = melody.LastReadResult();
-        if (read == hlf::Status::Ok) {
-            return Fail(err, kExitNoMelody,
-                        "lyric file '" + lyric + "' has no reference melody (no note annotations)");
-        }
-        if (read == hlf::Status::ReadFailure) {
-            return Fail(err, kExitMissingInput, "lyric file '" + lyric + "' cannot be read");
-        }
-        return Fail(err, kExitMissingInput,
-                    "lyric file '" + lyric + "' is a damaged enciphered container (" +
-                        hlf::StatusText(read) + ")");
+    if (melody.Load(W(lyric)) && melody.HasNotes()) {
+        return std::nullopt;
     }
+    const hlf::Status read = melody.LastReadResult();
+    if (read == hlf::Status::Ok) {
+        return Fail(err, kExitNoMelody,
+                    "lyric file '" + lyric + "' has no reference melody (no note annotations)");
+    }
+    if (read == hlf::Status::ReadFailure) {
+        return Fail(err, kExitMissingInput, "lyric file '" + lyric + "' cannot be read");
+    }
+    return Fail(err, kExitMissingInput,
+                "lyric file '" + lyric + "' is a damaged enciphered container (" +
+                    hlf::StatusText(read) + ")");
+}
 
-    // Output: the results are made in a private folder inside it and moved
-    // in only when the performance is complete.
+// The results are made in a private folder inside the output folder and
+// moved in only when the performance is complete.
+std::optional<int> MakeStaging(const std::filesystem::path& outDir, std::ostream& err,
+                               Restore& restore) {
     std::error_code ec;
     std::filesystem::create_directories(outDir, ec);
     const std::filesystem::path staging =
@@ -328,21 +353,27 @@ int RunPerform(std::span<const std::string> args, std::ostream& out, std::ostrea
     }
     restore.staging = staging;
     std::filesystem::remove(staging / "probe", ec);
+    return std::nullopt;
+}
 
-    std::int64_t durationMs = 0;
-    {
-        std::shared_ptr<platform::MediaSource> source;
-        platform::MediaSource::Open(music, &source);
-        durationMs = source != nullptr ? source->DurationMs() : 0;
-    }
+std::int64_t MediaDurationMs(const std::string& path) {
+    std::shared_ptr<platform::MediaSource> source;
+    platform::MediaSource::Open(path, &source);
+    return source != nullptr ? source->DurationMs() : 0;
+}
 
-    // The sound cards.
-    auto clock = realtime ? nullptr : std::make_shared<platform::VirtualAudioClock>();
+// The virtual sound cards: the voice file is the microphone, the speakers
+// are written to Speakers.wav. Without realtime they share a manual clock
+// (returned) that the performance moves.
+std::shared_ptr<platform::VirtualAudioClock> InstallSoundCards(const PerformOptions& o,
+                                                               const std::filesystem::path& staging,
+                                                               std::int64_t durationMs) {
+    auto clock = o.realtime ? nullptr : std::make_shared<platform::VirtualAudioClock>();
     auto microphone = std::make_shared<platform::VirtualAudioDevice>("microphone");
-    microphone->SetCaptureFile(voice, false);
+    microphone->SetCaptureFile(o.voice, false, clock != nullptr);
     auto speakers = std::make_shared<platform::VirtualAudioDevice>("speakers");
     speakers->SetRenderCapacity(static_cast<std::size_t>((durationMs + 10000) * 48));
-    speakers->SetRenderFile((staging / "Speakers.wav").string());
+    speakers->SetRenderFile((staging / "Speakers.wav").string(), clock != nullptr);
     if (clock != nullptr) {
         microphone->UseClock(clock);
         speakers->UseClock(clock);
@@ -354,6 +385,145 @@ int RunPerform(std::span<const std::string> args, std::ostream& out, std::ostrea
     AudioEndpoint::SetDefault(AudioDirection::Render,
                               AudioEndpoint::Virtual(AudioDirection::Render, speakers));
     SetKaraokeEngineFactory(nullptr);  // the program's own parts, the score engine with them
+    return clock;
+}
+
+void CloseSong(KaraokeController& controller) {
+    controller.CloseSources();
+    controller.CloseSourceFiles();  // ends the player: the speakers' file is written
+    controller.SetListener(nullptr);
+}
+
+// Opens the song and starts playing it live; the song's duration, or an
+// exit code.
+std::variant<std::int64_t, int> StartSong(KaraokeController& controller, EndOfSong& listener,
+                                          const PerformOptions& o, std::ostream& err) {
+    const auto started = std::chrono::steady_clock::now();
+    controller.SetListener(&listener);
+    controller.SetKeyStep(KaraokeController::kKeyStepZero + o.key);
+    if (!o.effects && controller.EffectsOn()) {
+        controller.ToggleEffect();
+    }
+    controller.Open();
+    const auto readyBy = started + std::chrono::milliseconds(kReadyTimeoutMs);
+    while (!controller.IsReady() && std::chrono::steady_clock::now() < readyBy) {
+        platform::SleepMs(2);
+    }
+    const std::int64_t songMs = controller.GetDuration();
+    if (!controller.IsReady() || songMs <= 0) {
+        CloseSong(controller);
+        return Fail(err, kExitMissingInput, "music file '" + o.music + "' cannot be decoded");
+    }
+    controller.Play();
+    if (controller.PlayerState() != KaraokePlayer::kStatePlaying) {
+        CloseSong(controller);
+        return Fail(err, cli::kExitFailure, "the performance could not start");
+    }
+    return songMs;
+}
+
+// Moves the manual clock until the song ends; false on a stall.
+bool DriveToEnd(KaraokeController& controller, EndOfSong& listener,
+                platform::VirtualAudioClock& clock, std::int64_t songMs) {
+    // As fast as the machine allows, a few periods at a time.
+    // A tick that times out is the render side having ended at the
+    // song's end (it moves nothing more); only a long run of them is a
+    // stall.
+    // The mixer's reader thread refills half the music ring every 50
+    // blocks; faster than real time it must be waited for, or the music
+    // would pause and the speakers get silence.
+    SoundMixer* mixer = controller.Player()->Mixer();
+    const std::uint64_t refillBase = mixer->CompletedRefills();
+    int stalls = 0;
+    while (!listener.Ended().Wait(0)) {
+        // The recordings' writers likewise: a tick must find room in their
+        // queues, or the recordings would lose blocks.
+        const std::uint64_t requested = mixer->BlockCounter() / SoundMixer::kRefillBlocks;
+        const auto waitUntil =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kStallLimitMs);
+        while ((mixer->CompletedRefills() - refillBase < requested ||
+                mixer->QueuedRecordingBlocks() > kRecordingRoom) &&
+               std::chrono::steady_clock::now() < waitUntil) {
+            std::this_thread::sleep_for(std::chrono::microseconds(kCatchUpPollUs));
+        }
+        // Near the end one period at a time: the microphone is not to
+        // run ahead of the song's end by more than the last block.
+        const std::int64_t left = songMs - mixer->GetPosition();
+        const unsigned periods = left > 16 * (kPeriodsPerTick + 1) ? kPeriodsPerTick : 1;
+        if (clock.Tick(periods, kTickTimeoutMs)) {
+            stalls = 0;
+        } else if (++stalls * kTickTimeoutMs > kStallLimitMs) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Into place, the recordings last: whoever sees Mixed.wav sees a whole
+// performance.
+std::optional<int> MoveResults(const std::filesystem::path& staging,
+                               const std::filesystem::path& outDir, std::ostream& err) {
+    const wchar_t* const names[] = {evaluation::kPitchDataFile,
+                                    evaluation::kScoreFile,
+                                    evaluation::kFeatureTrackFile,
+                                    evaluation::kPitchData2File,
+                                    evaluation::kVolumeDataFile,
+                                    evaluation::kMaxFeatureCountFile,
+                                    L"Speakers.wav",
+                                    L"Vocal.wav",
+                                    L"Mixed.wav"};
+    std::error_code ec;
+    for (const wchar_t* name : names) {
+        const std::string n = platform::ToUtf8(name);
+        std::filesystem::rename(staging / n, outDir / n, ec);
+        if (ec) {
+            return Fail(err, kExitUnwritable,
+                        "cannot move " + n + " into '" + outDir.string() + "': " + ec.message());
+        }
+    }
+    return std::nullopt;
+}
+
+// What the performance measured, for the JSON line.
+struct PerformFigures {
+    std::uint64_t blocks = 0;
+    std::uint64_t dropped = 0;
+    double seconds = 0;
+    std::vector<int> lateness;
+    std::wstring record;
+};
+
+void PrintJson(std::ostream& out, const evaluation::RadarValues& r, const PerformOptions& o,
+               PerformFigures& f) {
+    out << "{\"total\":" << Number(r.total) << ",\"pitch\":" << Number(r.pitch)
+        << ",\"vibrato\":" << Number(r.vibrato) << ",\"portamento\":" << Number(r.portamento)
+        << ",\"performance\":" << Number(r.performance) << ",\"stability\":" << Number(r.stability)
+        << ",\"blocks\":" << f.blocks << ",\"dropped\":" << f.dropped
+        << ",\"seconds\":" << Number(f.seconds);
+    if (o.realtime) {
+        std::vector<int>& late = f.lateness;
+        std::sort(late.begin(), late.end());
+        auto at = [&late](double q) {
+            return late.empty()
+                       ? 0
+                       : late[std::min(late.size() - 1, static_cast<std::size_t>(q * late.size()))];
+        };
+        out << ",\"lateness_ms\":[" << at(0.5) << "," << at(0.99) << ","
+            << (late.empty() ? 0 : late.back()) << "]";
+    }
+    if (o.keep) {
+        out << ",\"record\":\"" << JsonEscaped(platform::ToUtf8(f.record)) << "\"";
+    }
+    out << "}\n";
+}
+
+// The performance itself, from the open song to the stopped player: the
+// exit code, kExitOk when the song reached its end and the results were
+// saved.
+int Perform(const PerformOptions& o, const std::filesystem::path& staging,
+            std::unique_ptr<LatenessSink> lateness, PerformFigures& f, std::ostream& err) {
+    const std::int64_t durationMs = MediaDurationMs(o.music);
+    const auto clock = InstallSoundCards(o, staging, durationMs);
 
     CKaraokeContext* context = GetKaraokeContext();
     KaraokeController* controller = GetKaraokeController();
@@ -364,84 +534,30 @@ int RunPerform(std::span<const std::string> args, std::ostream& out, std::ostrea
         context->SetReplay(false);
         context->SetBlockDuration(16);
         context->SetTempFolder(W(staging.string() + "/"));
-        context->SetMusicPath(W(music));
-        context->SetLyricPath(W(lyric));
+        context->SetMusicPath(W(o.music));
+        context->SetLyricPath(W(o.lyric));
     } catch (...) {
         return Fail(err, kExitMissingInput, "the input files cannot be opened");
     }
 
     EndOfSong listener;
     const auto started = std::chrono::steady_clock::now();
-    controller->SetListener(&listener);
-    controller->SetKeyStep(KaraokeController::kKeyStepZero + key);
-    if (effects == "off" && controller->EffectsOn()) {
-        controller->ToggleEffect();
+    const auto song = StartSong(*controller, listener, o, err);
+    if (const int* code = std::get_if<int>(&song)) {
+        return *code;
     }
-    controller->Open();
-    const auto readyBy = started + std::chrono::milliseconds(kReadyTimeoutMs);
-    while (!controller->IsReady() && std::chrono::steady_clock::now() < readyBy) {
-        platform::SleepMs(2);
-    }
-    const std::int64_t songMs = controller->GetDuration();
-    if (!controller->IsReady() || songMs <= 0) {
-        controller->CloseSources();
-        controller->CloseSourceFiles();
-        controller->SetListener(nullptr);
-        return Fail(err, kExitMissingInput, "music file '" + music + "' cannot be decoded");
-    }
-    controller->Play();
-    if (controller->PlayerState() != KaraokePlayer::kStatePlaying) {
-        controller->CloseSources();
-        controller->CloseSourceFiles();
-        controller->SetListener(nullptr);
-        return Fail(err, cli::kExitFailure, "the performance could not start");
-    }
-    bool ended = false;
-    if (clock != nullptr) {
-        // As fast as the machine allows, a few periods at a time.
-        // A tick that times out is the render side having ended at the
-        // song's end (it moves nothing more); only a long run of them is a
-        // stall.
-        // The mixer's reader thread refills half the music ring every 50
-        // blocks; faster than real time it must be waited for, or the music
-        // would pause and the speakers get silence.
-        SoundMixer* mixer = controller->Player()->Mixer();
-        const std::uint64_t refillBase = mixer->CompletedRefills();
-        int stalls = 0;
-        while (!(ended = listener.Ended().Wait(0))) {
-            const std::uint64_t requested = mixer->BlockCounter() / SoundMixer::kRefillBlocks;
-            const auto waitUntil =
-                std::chrono::steady_clock::now() + std::chrono::milliseconds(kStallLimitMs);
-            while (mixer->CompletedRefills() - refillBase < requested &&
-                   std::chrono::steady_clock::now() < waitUntil) {
-                std::this_thread::yield();
-            }
-            // Near the end one period at a time: the microphone is not to
-            // run ahead of the song's end by more than the last block.
-            const std::int64_t left = songMs - mixer->GetPosition();
-            const unsigned periods = left > 16 * (kPeriodsPerTick + 1) ? kPeriodsPerTick : 1;
-            if (clock->Tick(periods, kTickTimeoutMs)) {
-                stalls = 0;
-            } else if (++stalls * kTickTimeoutMs > kStallLimitMs) {
-                break;
-            }
-        }
-    } else {
-        ended = listener.Ended().Wait(static_cast<int>(songMs + 60000));
-    }
-    const std::uint64_t dropped =
-        controller->Player() != nullptr && controller->Player()->Mixer() != nullptr
-            ? controller->Player()->Mixer()->DroppedBlocks()
-            : 0;
+    const std::int64_t songMs = std::get<std::int64_t>(song);
+    const bool ended = clock != nullptr ? DriveToEnd(*controller, listener, *clock, songMs)
+                                        : listener.Ended().Wait(static_cast<int>(songMs + 60000));
+    f.dropped = controller->Player() != nullptr && controller->Player()->Mixer() != nullptr
+                    ? controller->Player()->Mixer()->DroppedBlocks()
+                    : 0;
     controller->Stop();
     const bool saved = GetScoreEngineEvaluation().LastSaveSucceeded();
-    const std::uint64_t blocks = GetScoreEngine().BlocksProcessed();
-    controller->CloseSources();
-    controller->CloseSourceFiles();  // ends the player: the speakers' file is written
-    controller->SetListener(nullptr);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::vector<int> late = lateness->Values();
+    f.blocks = GetScoreEngine().BlocksProcessed();
+    CloseSong(*controller);
+    f.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    f.lateness = lateness->Values();
     lateness.reset();
     if (!ended) {
         return Fail(err, cli::kExitFailure, "the performance did not reach the end of the song");
@@ -449,61 +565,50 @@ int RunPerform(std::span<const std::string> args, std::ostream& out, std::ostrea
     if (!saved) {
         return Fail(err, kExitUnwritable, "the score data files could not be written");
     }
+    return cli::kExitOk;
+}
 
-    // Into place, the recordings last: whoever sees Mixed.wav sees a whole
-    // performance.
-    const wchar_t* const names[] = {evaluation::kPitchDataFile,
-                                    evaluation::kScoreFile,
-                                    evaluation::kFeatureTrackFile,
-                                    evaluation::kPitchData2File,
-                                    evaluation::kVolumeDataFile,
-                                    evaluation::kMaxFeatureCountFile,
-                                    L"Speakers.wav",
-                                    L"Vocal.wav",
-                                    L"Mixed.wav"};
-    for (const wchar_t* name : names) {
-        const std::string n = platform::ToUtf8(name);
-        std::filesystem::rename(staging / n, outDir / n, ec);
-        if (ec) {
-            return Fail(err, kExitUnwritable,
-                        "cannot move " + n + " into '" + outDir.string() + "': " + ec.message());
-        }
+int RunPerform(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    PerformOptions o;
+    if (const auto code = ReadOptions(args, err, o)) {
+        return *code;
     }
-
+    if (const auto code = CheckInputs(o, err)) {
+        return *code;
+    }
+    Restore restore;
+    // The engine's diagnostic lines are not for the user: only the lateness
+    // of the monitored voice is kept from them.
+    auto lateness = std::make_unique<LatenessSink>();
+    if (const auto code = LoadMelody(o.lyric, err)) {
+        return *code;
+    }
+    if (const auto code = MakeStaging(o.outDir, err, restore)) {
+        return *code;
+    }
+    PerformFigures figures;
+    if (const int code = Perform(o, restore.staging, std::move(lateness), figures, err);
+        code != cli::kExitOk) {
+        return code;
+    }
+    if (const auto code = MoveResults(restore.staging, o.outDir, err)) {
+        return *code;
+    }
     evaluation::ScoreFileSet results;
-    if (evaluation::ReadScoreFiles(W(outDir.string()), results) !=
+    if (evaluation::ReadScoreFiles(W(o.outDir.string()), results) !=
         evaluation::ScoreReadResult::kOk) {
         return Fail(err, kExitUnwritable, "the score data files cannot be read back");
     }
-    std::wstring record;
-    if (keep) {
-        record = KeepInHistory(*context, outDir, dataFolder, lyric);
-        if (record.empty()) {
+    if (o.keep) {
+        CKaraokeContext* context = GetKaraokeContext();
+        figures.record = KeepInHistory(*context, o.outDir, o.dataFolder, o.lyric);
+        if (figures.record.empty()) {
             return Fail(err, cli::kExitFailure,
                         "the performance could not be kept in the history under '" +
-                            platform::ToUtf8(dataFolder) + "KTV/'");
+                            platform::ToUtf8(o.dataFolder) + "KTV/'");
         }
     }
-    const evaluation::RadarValues& r = results.radar;
-    out << "{\"total\":" << Number(r.total) << ",\"pitch\":" << Number(r.pitch)
-        << ",\"vibrato\":" << Number(r.vibrato) << ",\"portamento\":" << Number(r.portamento)
-        << ",\"performance\":" << Number(r.performance) << ",\"stability\":" << Number(r.stability)
-        << ",\"blocks\":" << blocks << ",\"dropped\":" << dropped
-        << ",\"seconds\":" << Number(seconds);
-    if (realtime) {
-        std::sort(late.begin(), late.end());
-        auto at = [&late](double q) {
-            return late.empty()
-                       ? 0
-                       : late[std::min(late.size() - 1, static_cast<std::size_t>(q * late.size()))];
-        };
-        out << ",\"lateness_ms\":[" << at(0.5) << "," << at(0.99) << ","
-            << (late.empty() ? 0 : late.back()) << "]";
-    }
-    if (keep) {
-        out << ",\"record\":\"" << JsonEscaped(platform::ToUtf8(record)) << "\"";
-    }
-    out << "}\n";
+    PrintJson(out, results.radar, o, figures);
     return cli::kExitOk;
 }
 

@@ -10,13 +10,15 @@ namespace evaluation {
 namespace {
 
 constexpr int kEndRunMs = 100;
+// Far beyond any time a melody entry holds, small enough never to overflow.
+constexpr long long kLargestField = 1000000000LL;
 
 bool IsDigit(wchar_t c) {
     return c >= L'0' && c <= L'9';
 }
 
-// One "%d" field: optional white space and sign, then digits. Values that
-// do not fit are refused rather than wrapped.
+// One "%d" field: optional white space and sign, then digits. Values too
+// large for any time saturate (the time is clamped later anyway).
 bool ReadNumber(std::wstring_view text, size_t& pos, long long& value) {
     while (pos < text.size() && (text[pos] == L' ' || text[pos] == L'\t')) {
         ++pos;
@@ -31,10 +33,7 @@ bool ReadNumber(std::wstring_view text, size_t& pos, long long& value) {
     }
     value = 0;
     while (pos < text.size() && IsDigit(text[pos])) {
-        value = value * 10 + (text[pos] - L'0');
-        if (value > 1000000000LL) {
-            return false;
-        }
+        value = std::min(value * 10 + (text[pos] - L'0'), kLargestField);
         ++pos;
     }
     if (negative) {
@@ -43,29 +42,32 @@ bool ReadNumber(std::wstring_view text, size_t& pos, long long& value) {
     return true;
 }
 
-// "mm:ss.ff" right after a '<'; the fraction counts hundredths whatever its
-// number of digits. A negative field or a time past kLatestTagMs makes it no
-// time tag.
+// "%d:%d.%d" right after a '<': minutes, then seconds after a ':', then the
+// fraction after a '.', as far as they scan; a field that does not scan is
+// 0 ("<0:1>" is one second). The fraction counts hundredths whatever its
+// number of digits. A negative field makes it no time tag. The time is
+// clamped to what a melody entry holds.
 bool ReadTagTime(std::wstring_view text, size_t pos, long long& ms) {
-    long long minutes = 0;
-    long long seconds = 0;
-    long long fraction = 0;
-    if (!ReadNumber(text, pos, minutes) || pos >= text.size() || text[pos] != L':') {
-        return false;
+    long long fields[3] = {0, 0, 0};
+    const wchar_t separators[2] = {L':', L'.'};
+    for (int f = 0; f < 3; ++f) {
+        if (f > 0 && (pos >= text.size() || text[pos] != separators[f - 1])) {
+            break;
+        }
+        pos += f > 0 ? 1 : 0;
+        if (!ReadNumber(text, pos, fields[f])) {
+            if (f == 0) {
+                return false;
+            }
+            break;
+        }
+        if (fields[f] < 0) {
+            return false;
+        }
     }
-    ++pos;
-    if (!ReadNumber(text, pos, seconds) || pos >= text.size() || text[pos] != L'.') {
-        return false;
-    }
-    ++pos;
-    if (!ReadNumber(text, pos, fraction)) {
-        return false;
-    }
-    if (minutes < 0 || seconds < 0 || fraction < 0) {
-        return false;
-    }
-    ms = minutes * 60000 + seconds * 1000 + fraction * 10;
-    return ms <= kLatestTagMs;
+    ms = std::min<long long>(fields[0] * 60000 + fields[1] * 1000 + fields[2] * 10,
+                             kMaxMelodyTimeMs);
+    return true;
 }
 
 int Semitone(wchar_t letter) {

@@ -12,10 +12,6 @@
 
 namespace evaluation {
 
-// Tags later than this are not taken as time tags: no song is that long, and
-// the frame table and voice buffer of a performance grow with the melody.
-constexpr int kLatestTagMs = 3600000;  // one hour
-
 // Parses note annotations into entries (closing rest included, equal times
 // spread). An empty result means no melody.
 std::vector<MelodyEntry> ParseMelody(std::wstring_view text);

@@ -68,9 +68,11 @@ CNoteScorer::CNoteScorer(const MelodyEntry* entries, int count, float hopMs, flo
             any = true;
         }
         Segment();
+        // The buffer holds the longest phrase and the alignment's search
+        // span: a window running on into a long break is cut to it.
         int longest = 0;
         for (int p = 0; p < static_cast<int>(phrases_.size()); ++p) {
-            longest = std::max(longest, PhraseEnd(p) - PhraseStart(p));
+            longest = std::max(longest, PhraseDuration(p));
         }
         capacity_ = search_ + 1 + static_cast<int>(longest / hopMs_);
         voicing_.assign(capacity_, 0.0f);
@@ -166,6 +168,17 @@ int CNoteScorer::PhraseEnd(int p) const {
     return Time(count_ - 1);
 }
 
+int CNoteScorer::PhraseDuration(int p) const {
+    // From the phrase's first entry to the entry that ends it (the rest of
+    // its break, the next piece's first entry, or the closing rest); the last
+    // phrase lasts at most kMaxPhraseMs.
+    const PhraseRecord& ph = phrases_[p];
+    const int end = std::min(ph.firstEntry + ph.entryCount, count_ - 1);
+    const int duration = Time(end) - Time(ph.firstEntry);
+    const bool last = p + 1 == static_cast<int>(phrases_.size());
+    return last ? std::min(duration, kMaxPhraseMs) : duration;
+}
+
 void CNoteScorer::MarkRows() {
     if (rows_ == nullptr) {
         return;
@@ -232,6 +245,14 @@ void CNoteScorer::Feed(const HopRecord* records, int n) {
         }
         Store(records[i]);
     }
+}
+
+void CNoteScorer::ScoreOpenPhrase() {
+    if (!usable_ || done_ || elapsed_ <= windowStart_) {
+        return;
+    }
+    ScorePhrase(current_);
+    done_ = true;
 }
 
 void CNoteScorer::ScorePhrase(int p) {

@@ -54,6 +54,10 @@ class CNoteScorer {
 
     // n hop records, oldest first.
     void Feed(const evaluation::HopRecord* records, int n);
+    // The song ended inside the open phrase's window: scores that phrase
+    // with the frames stored so far, as if its window had closed, and ends
+    // the performance. Nothing when no phrase has begun.
+    void ScoreOpenPhrase();
 
     // Sum of weighted scores over sum of weights of the phrases scored so far
     // (0 to 100), 0 when nothing was scored.
@@ -81,6 +85,7 @@ class CNoteScorer {
     bool Rest(int j) const { return pitches_[j] == evaluation::kNoPitch; }
     void Segment();
     void AddPhrase(int first, int count, int flag);
+    int PhraseDuration(int p) const;
     void MarkRows();
     void OpenWindow(int p);
     void Store(const evaluation::HopRecord& r);

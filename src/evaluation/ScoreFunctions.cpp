@@ -111,11 +111,8 @@ int SetLinearScoringParam(int tolerance, int slope) {
 }
 
 int SetSineScoringParam(int tolerance, int range) {
-    // A range of 0 or less has no curve: refused, the settings in force stay
-    // and their range is returned.
-    if (range <= 0) {
-        return evaluation::gRange.load();
-    }
+    // Any range is set; NoteScore guards the division a range of 0 or less
+    // would make.
     evaluation::gTolerance = tolerance;
     evaluation::gRange = range;
     return range;

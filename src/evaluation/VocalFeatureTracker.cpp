@@ -19,9 +19,16 @@ constexpr float kMinRiff = 2.0f;
 constexpr float kLevelFloor = 0.0f;
 constexpr float kMeanScale = 10 / 10.0f;
 constexpr float kVariationScale = 10 / 10.0f;
-// The longest melody the reader accepts (one hour) plus the frame table's
-// margin, at 16 kHz: keeps the one allocation bounded (about 240 MB).
-constexpr long long kMaxCapacity = 16000LL * 3700;
+constexpr long long kSampleRateHz = 16000;
+constexpr long long kHopSamples = 256;
+constexpr long long kTableMarginRows = 200;
+// The frame table of the longest melody an entry's time holds (about 280
+// minutes), in samples at 16 kHz: only the frame tracks grow with it (about
+// 3 MB at most), the samples themselves are not kept.
+constexpr long long kMaxCapacity =
+    (static_cast<long long>(evaluation::kMaxMelodyTimeMs) * kSampleRateHz / 1000 / kHopSamples +
+     kTableMarginRows) *
+    kHopSamples;
 
 // Average note score over [a, b) ms of the entries whose span touches it;
 // unscored entries (-1) are skipped; 0 when none is left.
@@ -53,14 +60,15 @@ CVocalFeatureTracker::CVocalFeatureTracker(int channels, long long capacitySampl
     capacity_ = capacitySamples;
     frameCapacity_ = static_cast<int>(capacity_ / kFrameHop);
     blockCapacity_ = frameCapacity_ / kVibratoBlock;
-    const size_t total = static_cast<size_t>(capacity_) + 3 * static_cast<size_t>(frameCapacity_) +
+    const size_t total = static_cast<size_t>(kFrameLength) +
+                         3 * static_cast<size_t>(frameCapacity_) +
                          3 * static_cast<size_t>(blockCapacity_);
     store_.reset(new (std::nothrow) float[total]());
     if (!store_) {
         return;
     }
     samples_ = store_.get();
-    fundamental_ = samples_ + capacity_;
+    fundamental_ = samples_ + kFrameLength;
     second_ = fundamental_ + frameCapacity_;
     magnitude_ = second_ + frameCapacity_;
     vibratoFlags_ = magnitude_ + frameCapacity_;
@@ -78,17 +86,27 @@ int CVocalFeatureTracker::ProcessBlock(const short* input, unsigned& event) {
         return 0;  // the buffer is full: nothing more is analysed
     }
     const int take = static_cast<int>(std::min<long long>(kBlockFrames, capacity_ - received_));
+    float* at = samples_ + (received_ - frameStart_);
     for (int i = 0; i < take; ++i) {
-        samples_[received_ + i] = input[i * channels_] / 32768.0f;
+        at[i] = input[i * channels_] / 32768.0f;
     }
     received_ += take;
-    if (received_ < kFrameLength || received_ % kFrameHop != 0 || frames_ >= frameCapacity_) {
+    if (received_ - frameStart_ < kFrameLength) {
+        return 0;
+    }
+    // A whole frame is gathered (every kFrameHop samples from kFrameLength
+    // on): analysed while the tracks have room, then the window moves on.
+    const bool analyse = frames_ < frameCapacity_;
+    evaluation::HarmonicFrame frame;
+    if (analyse) {
+        analyzer_.Analyze(samples_, kSampleRate, frame);
+    }
+    std::copy(samples_ + kFrameHop, samples_ + kFrameLength, samples_);
+    frameStart_ += kFrameHop;
+    if (!analyse) {
         return 0;
     }
     const int f = frames_;
-    evaluation::HarmonicFrame frame;
-    analyzer_.Analyze(samples_ + frameStart_, kSampleRate, frame);
-    frameStart_ += kFrameHop;
     fundamental_[f] = frame.fundamentalPos;
     second_[f] = frame.secondPos;
     magnitude_[f] = frame.magnitudeSum;
@@ -162,11 +180,17 @@ int CVocalFeatureTracker::Finish(const MelodyEntry* melody, const float* noteSco
     int up = upCount_;
     int down = downCount_;
     const bool haveScores = melody != nullptr && noteScores != nullptr && count > 0;
-    auto average = [&](int t) {
-        return haveScores ? AverageNoteScore(melody, noteScores, count, t, t + 512) : 0.0f;
+    // Each detection is weighed against the notes of the span it was found
+    // in: a vibrato block covers its own 512 ms; the portamento window of
+    // block i ends where that block begins (it is labelled by the block).
+    auto average = [&](int from, int to) {
+        return haveScores ? AverageNoteScore(melody, noteScores, count, from, to) : 0.0f;
     };
+    constexpr int kFrameMs = kFrameHop * 1000 / kSampleRate;
+    constexpr int kBlockMs = kVibratoBlock * kFrameMs;
+    constexpr int kPortamentoSpanMs = kPortamentoWindow * kFrameMs;
     for (int i = 0; i + 1 < blockCapacity_; ++i) {
-        const int t = 512 * i;
+        const int t = kBlockMs * i;
         const int type = static_cast<int>(portamentoTypes_[i]);
         if (type == 1 || type == -1) {
             evaluation::FeatureEventLine line;
@@ -174,7 +198,7 @@ int CVocalFeatureTracker::Finish(const MelodyEntry* melody, const float* noteSco
             line.kind =
                 type == 1 ? evaluation::FeatureEventLine::kUp : evaluation::FeatureEventLine::kDown;
             line.size = portamentoSizes_[i];
-            line.struckOff = average(t) < kLeastValidScore;
+            line.struckOff = average(std::max(0, t - kPortamentoSpanMs), t) < kLeastValidScore;
             if (line.struckOff) {
                 if (type == 1) {
                     --up;
@@ -190,7 +214,7 @@ int CVocalFeatureTracker::Finish(const MelodyEntry* melody, const float* noteSco
             evaluation::FeatureEventLine line;
             line.timeMs = t;
             line.kind = evaluation::FeatureEventLine::kVibrato;
-            line.struckOff = average(t) < kLeastValidScore;
+            line.struckOff = average(t, t + kBlockMs) < kLeastValidScore;
             if (line.struckOff) {
                 --vibrato;
                 ++report.vibratoStruck;

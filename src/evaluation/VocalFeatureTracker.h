@@ -100,6 +100,8 @@ class CVocalFeatureTracker {
     int frameCapacity_ = 0;
     int blockCapacity_ = 0;
     std::unique_ptr<float[]> store_;
+    // The samples of the frame being gathered: only the last frame length
+    // of the performance's samples is ever needed.
     float* samples_ = nullptr;
     float* fundamental_ = nullptr;
     float* second_ = nullptr;
@@ -110,7 +112,7 @@ class CVocalFeatureTracker {
     evaluation::CHarmonicFrameAnalyzer analyzer_;
 
     long long received_ = 0;
-    long long frameStart_ = 0;
+    long long frameStart_ = 0;  // sample index of samples_[0]
     int vibratoStart_ = 0;
     int portamentoStart_ = 0;
     int frames_ = 0;

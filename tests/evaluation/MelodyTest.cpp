@@ -13,6 +13,7 @@
 #include "content/HlfContainer.h"
 #include "evaluation/NoteScorer.h"
 #include "platform/text/CodePage936.h"
+#include "platform/text/Utf.h"
 #include "support/TempDir.h"
 
 using evaluation::kNoPitch;
@@ -113,13 +114,47 @@ TEST(ParseMelody, BackwardNegativeAndHugeTagsNeverWrap) {
         EXPECT_LE(back[i].time, 2100);
     }
     EXPECT_EQ(back[3], (Note{2000, 20}));
-    // A negative field or a time past one hour is no time tag, so its
-    // annotation, which lies before the next valid tag, is not used.
+    // A negative field is no time tag, so its annotation, which lies before
+    // the next valid tag, is not used.
     EXPECT_EQ(Parse(L"<00:-5.00>a(A4)<00:03.00>b(B4)"),
               (std::vector<Note>{{3000, 8}, {3100, kNoPitch}}));
-    EXPECT_EQ(Parse(L"<999:00.00>a(A4)<00:03.00>b(B4)"),
-              (std::vector<Note>{{3000, 8}, {3100, kNoPitch}}));
-    EXPECT_EQ(Parse(L"<99999999999:00.00>a(A4)"), std::vector<Note>{});
+    // Times past what an entry holds are clamped to it, never wrapped.
+    const int latest = static_cast<int>(evaluation::kMaxMelodyTimeMs);
+    EXPECT_EQ(Parse(L"<99999999999:00.00>a(A4)"),
+              (std::vector<Note>{{latest, 0}, {latest, kNoPitch}}));
+    const auto huge = Parse(L"<999:00.00>a(A4)<00:03.00>b(B4)");
+    ASSERT_EQ(huge.size(), 3u);
+    EXPECT_EQ(huge[0], (Note{latest, 0}));
+    for (const Note& n : huge) {
+        EXPECT_EQ(n.time, latest);
+    }
+}
+
+TEST(ParseMelody, TagFormsReadAsMinutesSecondsHundredths) {
+    // A '<' followed by a digit is read as "%d:%d.%d": fields that do not
+    // scan count 0, and times of an hour or more are times like any other.
+    struct Case {
+        const wchar_t* tag;
+        int ms;  // -1: no time tag, the annotation is not used
+    };
+    const Case cases[] = {
+        {L"<01:02.50>", 62500},   {L"<1:02.5>", 62050},       {L"<0:1>", 1000},
+        {L"<0:1.5>", 1050},       {L"<5>", 300000},           {L"<1:2:3>", 62000},
+        {L"<1: 2. 3>", 62030},    {L"<00:01.123>", 2230},     {L"<60:00.00>", 3600000},
+        {L"<75:30.25>", 4530250}, {L"<279:36.00>", 16776000}, {L"<280:00.00>", 16777215},
+        {L"<00:-5.00>", -1},      {L"< 1:00.00>", -1},        {L"<a1:00.00>", -1},
+        {L"<:01.00>", -1},
+    };
+    for (const Case& c : cases) {
+        const std::wstring text = std::wstring(c.tag) + L"la(A4)";
+        const auto notes = Parse(text.c_str());
+        if (c.ms < 0) {
+            EXPECT_TRUE(notes.empty()) << platform::ToUtf8(c.tag);
+            continue;
+        }
+        ASSERT_EQ(notes.size(), 2u) << platform::ToUtf8(c.tag);
+        EXPECT_EQ(notes[0], (Note{c.ms, 0})) << platform::ToUtf8(c.tag);
+    }
 }
 
 TEST(CMelody, KeyShiftSaturatesAndRestsStay) {

@@ -266,3 +266,71 @@ TEST(CNoteScorer, SettersDuringAPerformanceChangeLaterNotes) {
     SetScoreFunction(2);
     SetLinearScoringParam(0, 25);
 }
+
+namespace {
+
+// A phrase of eight 500 ms notes from 1 s to 5 s, a rest, then one note of
+// 1 s at nextMs and the closing rest.
+std::vector<MelodyEntry> PhraseThenNoteAt(int nextMs) {
+    std::vector<MelodyEntry> m;
+    const int codes[] = {-36, -28, -20, -16, -8, 0, 8, 12};
+    for (int i = 0; i < 8; ++i) {
+        m.push_back(MakeMelodyEntry(1000 + 500 * i, codes[i]));
+    }
+    m.push_back(MakeMelodyEntry(5000, kNoPitch));
+    m.push_back(MakeMelodyEntry(nextMs, 0));
+    m.push_back(MakeMelodyEntry(nextMs + 1000, kNoPitch));
+    m.push_back(MakeMelodyEntry(nextMs + 1100, kNoPitch));
+    return m;
+}
+
+}  // namespace
+
+TEST(CNoteScorer, APhraseBeforeALongBreakIsScoredOnceItsDurationHasPassed) {
+    // The frame buffer is sized from the longest phrase (first entry to the
+    // rest that ends it), so a phrase followed by a long instrumental break
+    // is scored shortly after it ends, not when the next phrase starts. The
+    // same 20 s of singing scores the first phrase alike in both songs.
+    float phraseScores[2] = {};
+    int song = 0;
+    for (const int nextMs : {6000, 40000}) {
+        const auto m = PhraseThenNoteAt(nextMs);
+        std::vector<float> scores(m.size(), -1.0f);
+        CNoteScorer scorer(m.data(), static_cast<int>(m.size()), 16.0f, 300.0f, scores.data());
+        ASSERT_EQ(scorer.Phrases().size(), 2u) << nextMs;
+        const auto records = Sing(m, {}, 20000 / 16);
+        scorer.Feed(records.data(), static_cast<int>(records.size()));
+        const evaluation::PhraseRecord& first = scorer.Phrases()[0];
+        ASSERT_TRUE(first.scored) << "next note at " << nextMs << " ms";
+        ASSERT_GT(first.weightSum, 0);
+        phraseScores[song++] = first.weightedScoreSum / static_cast<float>(first.weightSum);
+        EXPECT_GT(scorer.PitchScore(), 90.0f) << nextMs;
+    }
+    EXPECT_GT(phraseScores[0], 90.0f);
+    EXPECT_FLOAT_EQ(phraseScores[1], phraseScores[0]);
+}
+
+TEST(CNoteScorer, TheOpenPhraseIsScoredOnlyWhenAskedAndOnlyOnceBegun) {
+    // Singing stops 100 ms before the last window's end (the song ended
+    // there): the last phrase stays open until ScoreOpenPhrase.
+    const auto m = ScaleMelody();
+    const int lastEnd = MelodyTime(m.back());
+    std::vector<float> scores(m.size(), -1.0f);
+    CNoteScorer scorer(m.data(), static_cast<int>(m.size()), 16.0f, 300.0f, scores.data());
+    const auto records = Sing(m, {}, (lastEnd - 100) / 16);
+    scorer.Feed(records.data(), static_cast<int>(records.size()));
+    ASSERT_FALSE(scorer.Done());
+    EXPECT_FALSE(scorer.Phrases()[2].scored);
+    const float before = scorer.PitchScore();
+    scorer.ScoreOpenPhrase();
+    EXPECT_TRUE(scorer.Done());
+    EXPECT_TRUE(scorer.Phrases()[2].scored);
+    EXPECT_GT(scorer.PitchScore(), 99.0f);
+    EXPECT_GT(before, 99.0f) << "the two phrases scored before";
+    // A phrase whose window has not begun is not scored.
+    CNoteScorer early(m.data(), static_cast<int>(m.size()), 16.0f, 300.0f, scores.data());
+    early.Feed(records.data(), 1000 / 16);
+    early.ScoreOpenPhrase();
+    EXPECT_FALSE(early.Phrases()[0].scored);
+    EXPECT_EQ(early.PitchScore(), 0.0f);
+}

@@ -124,6 +124,17 @@ TEST(EvaluationEngine, RefusesBadFormatsAndBlocks) {
     EXPECT_EQ(level, 0);
 }
 
+TEST(EvaluationEngine, AMelodyOfHoursIsScored) {
+    // Tags of an hour or more are times like any other: a melody whose last
+    // note is at two hours still gets its frame table and feature tracker.
+    const std::vector<MelodyEntry> melody =
+        ParseMelody(L"<00:01.00>a(A4)<00:02.00>(X)<120:00.00>b(B4)<120:01.00>(X)");
+    ASSERT_EQ(MelodyTime(melody.back()), 7201100);
+    CEvaluationEngine engine;
+    ASSERT_EQ(engine.Init(melody.data(), static_cast<int>(melody.size()), 48000, 2), kEvalOk);
+    EXPECT_EQ(engine.Evaluator()->Rows(), FrameTableRows(7201100));
+}
+
 TEST(EvaluationEngine, LevelOfAFullScaleBlockIsAHundred) {
     const std::vector<MelodyEntry> melody = SongMelody();
     CEvaluationEngine engine;
@@ -258,7 +269,7 @@ TEST(ScoreEngine, VolumeSmoothsWithTheSecondToFifthNewestValues) {
     EXPECT_EQ(engine.NewestVolume(), expected.back());
 }
 
-TEST(ScoreEngine, AFailedStartClearsTheLastPerformanceAndRecordsNothing) {
+TEST(ScoreEngine, AFailedStartClearsTheLastPerformanceAndScoresNothing) {
     const std::vector<MelodyEntry> melody = SongMelody();
     ScoreEngine engine;
     ASSERT_TRUE(engine.Start(melody.data(), static_cast<int>(melody.size()), 9000));
@@ -275,8 +286,13 @@ TEST(ScoreEngine, AFailedStartClearsTheLastPerformanceAndRecordsNothing) {
     EXPECT_EQ(engine.CurrentIndex(), -1);
     std::vector<short> voice(2 * kCaptureHop, 1234);
     engine.ProcessBlock(voice.data(), voice.data(), kCaptureHop, nullptr);
-    EXPECT_EQ(engine.VolumeCount(), 0) << "an unscored block records nothing";
-    EXPECT_EQ(engine.CurrentIndex(), -1);
+    // The unscored block still moves the song on: no pitch, a level of 0
+    // (never an unset value), the next block's time.
+    ASSERT_EQ(engine.VolumeCount(), 1);
+    EXPECT_EQ(engine.VolumeAt(0).level, 0.0f);
+    EXPECT_EQ(engine.CurrentIndex(), 0);
+    EXPECT_EQ(engine.CurrentTimeMs(), 16);
+    EXPECT_EQ(engine.BlocksProcessed(), 0u);
     EXPECT_TRUE(std::all_of(voice.begin(), voice.end(), [](short s) { return s == 1234; }));
     TempFolder dir;
     EXPECT_FALSE(engine.SaveResults(dir.Folder()));
@@ -379,6 +395,65 @@ TEST(ScoreEngine, WholePerformancesScoreAndReadBackEqual) {
         onNote += p.timeMs >= 1200 && p.timeMs < 1500 && std::abs(p.sung + 20) <= 2;
     }
     EXPECT_GT(onNote, 10);
+}
+
+TEST(ScoreEngine, AnUnscoredBlockStillFollowsTheSong) {
+    // A block of the wrong size is not evaluated, but the timeline, the
+    // current index and the volume track move on as for any block.
+    const std::vector<MelodyEntry> melody = SongMelody();
+    FakeClock clock;
+    clock.duration = 9000;
+    ScoreEngine engine;
+    engine.SetClock(&clock);
+    ASSERT_TRUE(engine.Start(melody.data(), static_cast<int>(melody.size()), clock.duration));
+    std::vector<short> block(2 * kCaptureHop, 0);
+    engine.ProcessBlock(block.data(), block.data(), kCaptureHop, nullptr);
+    clock.position = 320;
+    engine.ProcessBlock(block.data(), block.data(), kCaptureHop - 1, nullptr);
+    EXPECT_EQ(engine.CurrentIndex(), 20);
+    EXPECT_EQ(engine.TimelineAt(20).sung, kNoPitch);
+    EXPECT_EQ(engine.VolumeCount(), 2);
+    EXPECT_EQ(engine.VolumeAt(1).timeMs, 320);
+    EXPECT_EQ(engine.CurrentTimeMs(), 336);
+    EXPECT_EQ(engine.BlocksProcessed(), 1u);
+}
+
+// The last line of "Score.txt" after singing the whole song on pitch for
+// voiceSeconds of a song lasting songMs (the melody's closing rest is at
+// 8100 ms).
+float LastPhraseScore(std::int64_t songMs, double voiceSeconds, bool withClock) {
+    const std::vector<MelodyEntry> melody = SongMelody();
+    FakeClock clock;
+    clock.duration = songMs;
+    ScoreEngine engine;
+    if (withClock) {
+        engine.SetClock(&clock);
+    }
+    EXPECT_TRUE(engine.Start(melody.data(), static_cast<int>(melody.size()), songMs));
+    const std::vector<short> voice = Voice(melody, 0, voiceSeconds);
+    std::vector<short> block(2 * kCaptureHop);
+    for (std::size_t at = 0; at + block.size() <= voice.size(); at += block.size()) {
+        std::copy(voice.begin() + at, voice.begin() + at + block.size(), block.begin());
+        engine.ProcessBlock(block.data(), block.data(), kCaptureHop, nullptr);
+        clock.position += kBlockMs;
+    }
+    TempFolder dir;
+    EXPECT_TRUE(engine.SaveResults(dir.Folder()));
+    ScoreFileSet set;
+    EXPECT_EQ(ReadScoreFiles(dir.Folder(), set), ScoreReadResult::kOk);
+    return set.phrases.empty() ? -1.0f : set.phrases.back().score;
+}
+
+TEST(ScoreEngine, ASongEndingInsideTheLastPhraseScoresIt) {
+    // The song ends at 8000 ms, before the last phrase's window (8100 ms):
+    // reaching the end scores the phrase with what was sung of it.
+    ASSERT_EQ(MelodyTime(SongMelody().back()), 8100);
+    EXPECT_GT(LastPhraseScore(8000, 8.0, true), 80.0f);
+    EXPECT_GT(LastPhraseScore(8000, 8.0, false), 80.0f);
+    // Stopped by the user at 8 s of a 9 s song: the open phrase stays
+    // unscored, as before.
+    EXPECT_EQ(LastPhraseScore(9000, 8.0, true), 0.0f);
+    EXPECT_EQ(LastPhraseScore(9000, 8.0, false), 0.0f);
 }
 
 TEST(ScoreEngine, SinglePhraseScoreFileStartsItsOnlyPhraseAtZero) {

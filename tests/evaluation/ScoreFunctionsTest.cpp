@@ -65,9 +65,23 @@ TEST(GetNoteScore, DeviationEqualToTheToleranceScoresFull) {
 
 TEST(GetNoteScore, DegenerateParametersGiveDefinedScores) {
     ScoreFunctionGuard guard;
-    // A range of 0 or less is refused; the range in force is returned.
-    EXPECT_EQ(SetSineScoringParam(0, 0), 12);
-    EXPECT_EQ(SetSineScoringParam(0, -5), 12);
+    // A range of 0 or less is set like any other and returned; the sine
+    // curves then have no width, so a deviation within the tolerance scores
+    // 100 and any other 0 (never a division by zero).
+    EXPECT_EQ(SetSineScoringParam(2, 0), 0);
+    EXPECT_EQ(evaluation::CurrentScoreFunction().range, 0);
+    EXPECT_EQ(evaluation::CurrentScoreFunction().tolerance, 2);
+    for (int function : {1, 2}) {
+        SetScoreFunction(function);
+        EXPECT_FLOAT_EQ(GetNoteScore(2), 100.0f) << function;
+        EXPECT_FLOAT_EQ(GetNoteScore(3), 0.0f) << function;
+    }
+    EXPECT_EQ(SetSineScoringParam(0, -5), -5);
+    EXPECT_EQ(evaluation::CurrentScoreFunction().range, -5);
+    EXPECT_FLOAT_EQ(GetNoteScore(0), 100.0f);
+    EXPECT_FLOAT_EQ(GetNoteScore(4), 0.0f);
+    EXPECT_EQ(SetSineScoringParam(0, 12), 12);
+    SetScoreFunction(2);
     EXPECT_NEAR(GetNoteScore(4), 75.0f, 0.01f);
     // Tolerance at or past the range: d and e both clamp to 1, full score.
     SetSineScoringParam(12, 12);

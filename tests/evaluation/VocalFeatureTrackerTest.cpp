@@ -109,6 +109,37 @@ TEST(VocalFeatureTracker, NoPortamentoBeforeTheFirstFullWindow) {
     EXPECT_EQ(report.events[0].timeMs, 1024);
 }
 
+TEST(VocalFeatureTracker, AGlideIsValidatedByTheNotesOfItsOwnWindow) {
+    // A glide at 1 s is found in the window that ends where its block's label
+    // begins; the note sung in that window decides, not the one after it.
+    struct Case {
+        float glideNote;  // score of the note the glide was sung in
+        float nextNote;   // score of the note after the label
+        bool struck;
+    } cases[] = {{95.0f, 40.0f, false}, {40.0f, 95.0f, true}};
+    for (const Case& c : cases) {
+        CVocalFeatureTracker t(1, kCapacity);
+        const EventRun run = Feed(t, Harmonic(Glide(500.0, 750.0, 1.0, 0.08), 3.0));
+        ASSERT_EQ(run.Count(evaluation::kEventUpPortamento), 1);
+        FeatureReport unscored;
+        ASSERT_EQ(t.Finish(nullptr, nullptr, 0, 0.0f, 0.0f, unscored), 0);
+        ASSERT_EQ(unscored.events.size(), 1u);
+        const int label = unscored.events[0].timeMs;
+        ASSERT_GE(label, 1024);
+
+        const MelodyEntry melody[] = {MakeMelodyEntry(0, 0), MakeMelodyEntry(label, 28),
+                                      MakeMelodyEntry(8000, -128)};
+        const float scores[] = {c.glideNote, c.nextNote, -1.0f};
+        FeatureReport report;
+        ASSERT_EQ(t.Finish(melody, scores, 3, 90.0f, 100.0f, report), 0);
+        ASSERT_EQ(report.events.size(), 1u);
+        EXPECT_EQ(report.events[0].timeMs, label) << "the label stays the block's";
+        EXPECT_EQ(report.events[0].struckOff, c.struck) << c.glideNote;
+        EXPECT_EQ(report.upStruck, c.struck ? 1 : 0);
+        EXPECT_EQ(report.upCount, c.struck ? 0 : 1);
+    }
+}
+
 TEST(VocalFeatureTracker, ValidationStrikesOffDetectionsOverPoorNotes) {
     struct Case {
         float noteScore;

@@ -399,6 +399,82 @@ TEST(AudioVirtualEndpoint, CaptureFromAFileAndRenderIntoAWavFile) {
     std::filesystem::remove_all(folder);
 }
 
+// What a performance on a manual clock captures and renders: the periods
+// captured, and the render file read back.
+struct ClockedRun {
+    std::vector<std::vector<std::int16_t>> captured;
+    std::vector<std::int16_t> rendered;   // the file
+    std::vector<std::int16_t> remaining;  // Rendered() after the streams closed
+};
+
+std::vector<std::int16_t> ReadWav(const std::string& path) {
+    std::shared_ptr<MediaSource> source;
+    EXPECT_EQ(MediaSource::Open(path, &source), kOk);
+    std::unique_ptr<MediaReader> reader;
+    EXPECT_EQ(MediaReader::Create(*source, {}, &reader), kOk);
+    std::vector<std::int16_t> samples;
+    std::vector<std::byte> chunk;
+    while (reader != nullptr && reader->Read(&chunk) == kOk) {
+        const std::size_t at = samples.size();
+        samples.resize(at + chunk.size() / 2);
+        std::memcpy(samples.data() + at, chunk.data(), chunk.size());
+    }
+    return samples;
+}
+
+ClockedRun RunClocked(const std::string& voice, const std::string& out, bool streamed,
+                      const std::vector<unsigned>& ticks) {
+    auto clock = std::make_shared<VirtualAudioClock>();
+    auto mic = std::make_shared<VirtualAudioDevice>();
+    auto speakers = std::make_shared<VirtualAudioDevice>();
+    mic->UseClock(clock);
+    speakers->UseClock(clock);
+    mic->SetCaptureFile(voice, false, streamed);
+    speakers->SetRenderFile(out, streamed);
+    ClockedRun run;
+    {
+        auto capture = OpenStream(mic, AudioDirection::Capture);
+        auto render = OpenStream(speakers, AudioDirection::Render);
+        Loop loop(*capture, *render);
+        loop.Start();
+        for (unsigned periods : ticks) {
+            EXPECT_TRUE(clock->Tick(periods));
+        }
+        loop.Stop();
+        run.captured = loop.Captured();
+    }
+    run.rendered = ReadWav(out);
+    run.remaining = speakers->Rendered();
+    return run;
+}
+
+// A long file streamed (decoded ahead and written behind as the clock
+// ticks) gives exactly what the whole file in memory gives.
+TEST(AudioVirtualEndpoint, StreamedFilesCaptureAndRenderAsWholeFilesDo) {
+    const auto folder = std::filesystem::path(::testing::TempDir()) / "vk_virtual_streamed";
+    std::filesystem::create_directories(folder);
+    const std::string voice = (folder / "voice.wav").string();
+    MediaEncodeOptions options;
+    options.channels = 1;
+    std::vector<float> wave(48000 * 3);  // 3 s, longer than a decoding lead
+    for (std::size_t i = 0; i < wave.size(); ++i) {
+        wave[i] = static_cast<float>(i % 4800) / 9600.0f;
+    }
+    ASSERT_EQ(EncodeAudioFile(voice, options, wave), kOk);
+    // 250 periods of 16 ms: past the end of the voice, in ticks of all sizes.
+    const std::vector<unsigned> ticks = {1, 7, 25, 100, 3, 64, 50};
+    const ClockedRun whole = RunClocked(voice, (folder / "whole.wav").string(), false, ticks);
+    const ClockedRun streamed = RunClocked(voice, (folder / "streamed.wav").string(), true, ticks);
+    ASSERT_EQ(whole.captured.size(), 250u);
+    EXPECT_EQ(streamed.captured, whole.captured);
+    EXPECT_EQ(whole.rendered.size(), 251 * kSamplesPerPeriod) << "with the starting silence";
+    EXPECT_EQ(streamed.rendered, whole.rendered);
+    EXPECT_EQ(whole.remaining, whole.rendered);
+    EXPECT_TRUE(streamed.remaining.empty()) << "everything is in the file";
+    EXPECT_FALSE(std::filesystem::exists(folder / "streamed.wav.part"));
+    std::filesystem::remove_all(folder);
+}
+
 TEST(AudioVirtualEndpoint, RenderStoreKeepsItsCapacityAndCountsTheRest) {
     auto clock = std::make_shared<VirtualAudioClock>();
     auto speakers = std::make_shared<VirtualAudioDevice>();

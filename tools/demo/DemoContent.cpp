@@ -1,6 +1,10 @@
 // vokari-demo-content: writes the demo songs from nothing but this code.
 //
-//   vokari-demo-content OUTDIR
+//   vokari-demo-content OUTDIR [--minutes M]
+//
+// Each song has an intro and a few seconds of outro around its sung part.
+// With --minutes the songs' lines are sung over and over until the song lasts
+// about M minutes (a long song for measuring a whole performance).
 //
 // For each song OUTDIR/<id>/ receives
 //   music.mp3          the backing track (48 kHz stereo, MP3)
@@ -16,6 +20,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -42,6 +47,7 @@ struct Song {
     std::wstring title;
     double bpm;
     double introBeats;
+    double outroBeats;                     // music after the closing tag
     std::vector<std::vector<Note>> lines;  // lines are separated by two beats of rest
     std::vector<int> chordRoots;           // one per bar of four beats, cycled (MIDI)
     std::vector<bool> chordMinor;
@@ -54,6 +60,7 @@ std::vector<Song> Songs() {
     walk.title = L"Morning Walk";
     walk.bpm = 100;
     walk.introBeats = 4;
+    walk.outroBeats = 8;
     walk.lines = {
         {{L"Sun", 64, 1}, {L"light ", 67, 1}, {L"on ", 69, 1}, {L"the ", 67, 1}, {L"hill", 72, 3}},
         {{L"I ", 71, 1}, {L"walk ", 69, 1}, {L"a", 67, 1}, {L"long ", 64, 1}, {L"slow", 62, 3}},
@@ -74,6 +81,7 @@ std::vector<Song> Songs() {
     river.title = L"\u706f\u6cb3";  // "Lantern River"
     river.bpm = 90;
     river.introBeats = 4;
+    river.outroBeats = 6;
     river.lines = {
         // 河上灯火 / 一盏一盏 / 风吹过桥 / 照我回家
         {{L"\u6cb3", 62, 1}, {L"\u4e0a", 66, 1}, {L"\u706f", 69, 1}, {L"\u706b", 74, 3}},
@@ -95,19 +103,23 @@ struct Timed {
     double length;
 };
 
-std::vector<std::vector<Timed>> Schedule(const Song& song, double& endSeconds) {
+// The sung part, its lines repeated until it lasts at least minSeconds.
+// endSeconds: the closing tag; the music lasts the outro longer.
+std::vector<std::vector<Timed>> Schedule(const Song& song, double minSeconds, double& endSeconds) {
     const double beat = 60.0 / song.bpm;
     double t = song.introBeats * beat;
     std::vector<std::vector<Timed>> lines;
-    for (const auto& line : song.lines) {
-        std::vector<Timed> timed;
-        for (const Note& n : line) {
-            timed.push_back({n.word, n.midi, t, n.beats * beat});
-            t += n.beats * beat;
+    do {
+        for (const auto& line : song.lines) {
+            std::vector<Timed> timed;
+            for (const Note& n : line) {
+                timed.push_back({n.word, n.midi, t, n.beats * beat});
+                t += n.beats * beat;
+            }
+            lines.push_back(timed);
+            t += 2 * beat;
         }
-        lines.push_back(timed);
-        t += 2 * beat;
-    }
+    } while (t + (2 + song.outroBeats) * beat < minSeconds);
     endSeconds = t + 2 * beat;
     return lines;
 }
@@ -237,8 +249,12 @@ bool Encode(const std::filesystem::path& path, const platform::MediaEncodeOption
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: vokari-demo-content OUTDIR\n");
+    double minutes = 0;
+    if (argc == 4 && std::string(argv[2]) == "--minutes") {
+        minutes = std::atof(argv[3]);
+    }
+    if ((argc != 2 && argc != 4) || minutes < 0 || minutes > 60 || (argc == 4 && minutes == 0)) {
+        std::fprintf(stderr, "usage: vokari-demo-content OUTDIR [--minutes M]\n");
         return 2;
     }
     const std::filesystem::path root(argv[1]);
@@ -260,7 +276,8 @@ int main(int argc, char** argv) {
         const std::filesystem::path dir = root / song.id;
         std::filesystem::create_directories(dir, ec);
         double end = 0;
-        const auto lines = Schedule(song, end);
+        const auto lines = Schedule(song, minutes * 60, end);
+        const double musicEnd = end + song.outroBeats * 60.0 / song.bpm;
 
         const std::string lyric = platform::ToCodePage936(LyricText(song, lines, end));
         if (song.enciphered) {
@@ -276,10 +293,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "vokari-demo-content: cannot write %s/lyric.lrc\n", dir.c_str());
             return 1;
         }
-        if (!Encode(dir / "music.mp3", mp3, Backing(song, end)) ||
-            !Encode(dir / "singer-good.wav", wav, Singer(lines, end, true, {})) ||
+        if (!Encode(dir / "music.mp3", mp3, Backing(song, musicEnd)) ||
+            !Encode(dir / "singer-good.wav", wav, Singer(lines, musicEnd, true, {})) ||
             !Encode(dir / "singer-off.wav", wav,
-                    Singer(lines, end, false, {2.5, -1.5, 3.0, -2.0, 1.5, -3.0}))) {
+                    Singer(lines, musicEnd, false, {2.5, -1.5, 3.0, -2.0, 1.5, -3.0}))) {
             return 1;
         }
     }

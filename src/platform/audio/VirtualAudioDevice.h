@@ -31,6 +31,9 @@
 namespace platform {
 
 class VirtualAudioDevice;
+struct VirtualCaptureDecoder;
+struct VirtualClockSignal;
+struct VirtualRenderSpill;
 struct VirtualStream;
 struct VirtualBackendOps;
 
@@ -39,6 +42,11 @@ struct VirtualBackendOps;
 // devices, and once their threads have moved it, on the render devices; it
 // returns when every running device has moved what is due and is waiting
 // again (or when timeoutMs passed: false).
+//
+// The periods of one Tick run in lock-step without sleeping: the stream
+// thread that finishes the last period of one side makes the next side's
+// period due itself, so each period costs one hand-over per side and the
+// ticking thread only wakes when all of them are done.
 class VirtualAudioClock {
   public:
     VirtualAudioClock();
@@ -54,10 +62,27 @@ class VirtualAudioClock {
     friend struct VirtualBackendOps;
     void Attach(VirtualStream* stream);
     void Detach(VirtualStream* stream);
+    // A stream thread found nothing due and is about to wait.
+    void StreamIdle(const VirtualStream* stream);
+    // Before and after a tick, with every stream idle: streamed capture
+    // files are decoded ahead, streamed render files written.
+    void FeedCapture(unsigned periods);
+    void SpillRender();
+    // With stepMutex_ held: moves the step on as far as the idle streams
+    // allow.
+    void AdvanceLocked();
+    void MakeDue(int side);
 
     std::atomic<std::uint64_t> ticks_{0};
-    std::mutex mutex_;
+    std::mutex mutex_;  // the stream list; held for a whole Tick
     std::vector<VirtualStream*> streams_;
+    // The step in progress (under stepMutex_): periods left, the side whose
+    // period is due (0 capture, 1 render), and whether a Tick is running.
+    std::mutex stepMutex_;
+    bool stepping_ = false;
+    unsigned remaining_ = 0;
+    int side_ = 0;
+    std::unique_ptr<VirtualClockSignal> done_;
 };
 
 class VirtualAudioDevice {
@@ -75,8 +100,10 @@ class VirtualAudioDevice {
     void SetCaptureSamples(std::vector<std::int16_t> samples, bool loop = false);
     // Any file the media decoder reads; decoded (to the stream's format)
     // when a stream initialises; one that cannot be read makes Initialize
-    // fail with its error.
-    void SetCaptureFile(std::string path, bool loop = false);
+    // fail with its error. streamed (with a manual clock and without loop):
+    // only opened then, and decoded a little ahead of the capture by the
+    // thread that ticks the clock, so a long file takes little memory.
+    void SetCaptureFile(std::string path, bool loop = false, bool streamed = false);
     // Frames delivered by capture streams so far.
     std::size_t CapturedFrames() const noexcept { return capturePos_.load(); }
 
@@ -86,8 +113,14 @@ class VirtualAudioDevice {
     // path rewrites everything kept as a WAV file whenever a stream is
     // destroyed. The silent period a render stream starts on is kept too.
     void SetRenderCapacity(std::size_t capacityFrames);
-    void SetRenderFile(std::string wavPath);
-    // Everything rendered so far (interleaved 16-bit); copies.
+    // streamed (with a manual clock only): the file is written as the clock
+    // ticks, by the ticking thread after each tick, and the store only
+    // holds the frames not yet written (a few seconds' worth), so a long
+    // performance takes little memory. The file is complete whenever a
+    // stream is destroyed.
+    void SetRenderFile(std::string wavPath, bool streamed = false);
+    // Everything rendered so far (interleaved 16-bit), or with a streamed
+    // render file what is not yet written to it; copies.
     std::vector<std::int16_t> Rendered() const;
     std::size_t RenderedFrames() const noexcept { return renderedFrames_.load(); }
     std::size_t DroppedFrames() const noexcept { return droppedFrames_.load(); }
@@ -119,6 +152,9 @@ class VirtualAudioDevice {
     mutable std::mutex mutex_;  // settings and the render sink's copy-out
 
     std::vector<std::int16_t> captureSamples_;
+    std::size_t captureBase_ = 0;  // frame index of captureSamples_[0]
+    bool captureStreamed_ = false;
+    std::unique_ptr<VirtualCaptureDecoder> captureDecoder_;  // streamed, while open
     std::string capturePath_;
     std::string decodedPath_;  // captureSamples_ hold this file, decoded
     AudioFormat decodedFormat_{};
@@ -127,10 +163,14 @@ class VirtualAudioDevice {
 
     std::size_t renderCapacity_ = 48000 * 60;
     std::string renderPath_;
-    std::unique_ptr<std::int16_t[]> rendered_;  // renderStoreFrames_ x renderChannels_
+    bool renderStreamed_ = false;
+    std::unique_ptr<VirtualRenderSpill> renderSpill_;  // streamed, once a stream opened
+    std::unique_ptr<std::int16_t[]> rendered_;         // renderStoreFrames_ x renderChannels_
     std::size_t renderStoreFrames_ = 0;
     unsigned renderChannels_ = 0;
-    std::atomic<std::size_t> renderedFrames_{0};
+    std::size_t renderLimitFrames_ = 0;           // the capacity when the store was made
+    std::atomic<std::size_t> renderedFrames_{0};  // over all streams
+    std::atomic<std::size_t> renderSpilled_{0};   // of them written to a streamed file
     std::atomic<std::size_t> droppedFrames_{0};
 
     std::shared_ptr<VirtualAudioClock> clock_;

@@ -84,6 +84,9 @@ class CxSkinDialog : public CLayerDialog,
     CxSkinToolTip* ToolTip() override { return tooltip_.get(); }
     void SetWindowCursor(platform::CursorKind cursor) override;
     platform::Point ScreenOrigin() const override;
+    // The window's messages; the element messages of CLayerWnd stay
+    // reachable under the same name.
+    using CLayerWnd::OnMessage;
     std::intptr_t OnMessage(const platform::Message& message) override;
 
   protected:

@@ -16,6 +16,10 @@ namespace platform {
 
 namespace {
 
+// How long a stream thread on a manual clock waits for its next tick
+// before it sleeps.
+constexpr std::int64_t kSpinNs = 200000;
+
 std::int64_t NowNs() noexcept {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -28,16 +32,14 @@ void PutLe(std::FILE* f, std::uint32_t v, int bytes) {
     }
 }
 
-// A plain 44-byte RIFF/WAVE header and the samples, written to a temporary
-// name and renamed into place.
-bool WriteWav(const std::string& path, const AudioFormat& format, const std::int16_t* samples,
-              std::size_t count) {
-    const std::string temp = path + ".part";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (f == nullptr) {
-        return false;
-    }
-    const auto dataBytes = static_cast<std::uint32_t>(count * 2);
+constexpr std::size_t kWavHeaderBytes = 44;
+// Frames a streamed render store holds between two ticks.
+constexpr std::size_t kSpillWindowFrames = 48000 * 10;
+// Frames a streamed capture keeps decoded beyond what a tick takes.
+constexpr std::size_t kCaptureLeadFrames = 48000;
+
+// A plain 44-byte RIFF/WAVE header for dataBytes of samples.
+void PutWavHeader(std::FILE* f, const AudioFormat& format, std::uint32_t dataBytes) {
     std::fwrite("RIFF", 1, 4, f);
     PutLe(f, 36 + dataBytes, 4);
     std::fwrite("WAVEfmt ", 1, 8, f);
@@ -50,6 +52,18 @@ bool WriteWav(const std::string& path, const AudioFormat& format, const std::int
     PutLe(f, 16, 2);
     std::fwrite("data", 1, 4, f);
     PutLe(f, dataBytes, 4);
+}
+
+// The header and the samples, written to a temporary name and renamed into
+// place.
+bool WriteWav(const std::string& path, const AudioFormat& format, const std::int16_t* samples,
+              std::size_t count) {
+    const std::string temp = path + ".part";
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (f == nullptr) {
+        return false;
+    }
+    PutWavHeader(f, format, static_cast<std::uint32_t>(count * 2));
     bool ok = count == 0 || std::fwrite(samples, 2, count, f) == count;
     ok = std::fclose(f) == 0 && ok;
     if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
@@ -59,38 +73,114 @@ bool WriteWav(const std::string& path, const AudioFormat& format, const std::int
     return true;
 }
 
+}  // namespace
+
+// An audio file decoded to interleaved 16-bit frames of a format, a piece
+// at a time.
+struct VirtualCaptureDecoder {
+    HResult Open(const std::string& path, const AudioFormat& target) {
+        format = target;
+        HResult hr = MediaSource::Open(path, &source);
+        if (Failed(hr)) {
+            return hr;
+        }
+        MediaReaderOptions options;
+        options.channels = format.channels;
+        hr = MediaReader::Create(*source, options, &reader);
+        if (Failed(hr)) {
+            return hr;
+        }
+        return PcmResampler::Create(reader->OutputFormat(), format, &resampler);
+    }
+
+    // Appends to out until it holds at least frames frames or the file
+    // ends. kOk, or the error that ended the file early.
+    HResult DecodeUntil(std::size_t frames, std::vector<std::int16_t>* out) {
+        const std::size_t channels = format.channels;
+        while (!ended && out->size() / channels < frames) {
+            const HResult hr = reader->Read(&decoded);
+            if (hr != kOk) {
+                resampler->Drain(&converted);
+                Append(out);
+                ended = true;
+                return hr == kMediaEndOfStream ? kOk : hr;
+            }
+            resampler->Process(decoded, &converted);
+            Append(out);
+        }
+        return kOk;
+    }
+
+    void Append(std::vector<std::int16_t>* out) {
+        const std::size_t n = converted.size() / 2;
+        const std::size_t at = out->size();
+        out->resize(at + n);
+        std::memcpy(out->data() + at, converted.data(), n * 2);
+        converted.clear();
+    }
+
+    AudioFormat format{};
+    std::shared_ptr<MediaSource> source;
+    std::unique_ptr<MediaReader> reader;
+    std::unique_ptr<PcmResampler> resampler;
+    std::vector<std::byte> decoded;
+    std::vector<std::byte> converted;
+    bool ended = false;
+};
+
+// A render file written as the clock ticks.
+struct VirtualRenderSpill {
+    ~VirtualRenderSpill() {
+        if (file != nullptr) {
+            std::fclose(file);
+        }
+    }
+
+    // Appends frames; false when the file did not take them.
+    bool Append(const std::int16_t* samples, std::size_t frames) {
+        const std::size_t count = frames * format.channels;
+        if (file == nullptr || (count > 0 && std::fwrite(samples, 2, count, file) != count)) {
+            return false;
+        }
+        writtenFrames += frames;
+        return true;
+    }
+
+    // Makes the file a complete WAV file of what it holds, under its name.
+    void Complete() {
+        if (file == nullptr) {
+            return;
+        }
+        const auto dataBytes = static_cast<std::uint32_t>(writtenFrames * format.BytesPerFrame());
+        std::fseek(file, 0, SEEK_SET);
+        PutWavHeader(file, format, dataBytes);
+        std::fseek(file, 0, SEEK_END);
+        std::fflush(file);
+        if (!placed && std::rename(temp.c_str(), path.c_str()) == 0) {
+            placed = true;
+        }
+    }
+
+    std::string path;
+    std::string temp;
+    AudioFormat format{};
+    std::FILE* file = nullptr;
+    std::size_t writtenFrames = 0;
+    bool placed = false;
+};
+
+namespace {
+
 // Any audio file as interleaved 16-bit frames of the format.
 HResult DecodeFile(const std::string& path, const AudioFormat& format,
                    std::vector<std::int16_t>* out) {
-    std::shared_ptr<MediaSource> source;
-    HResult hr = MediaSource::Open(path, &source);
+    VirtualCaptureDecoder decoder;
+    const HResult hr = decoder.Open(path, format);
     if (Failed(hr)) {
         return hr;
     }
-    MediaReaderOptions options;
-    options.channels = format.channels;
-    std::unique_ptr<MediaReader> reader;
-    hr = MediaReader::Create(*source, options, &reader);
-    if (Failed(hr)) {
-        return hr;
-    }
-    std::unique_ptr<PcmResampler> resampler;
-    hr = PcmResampler::Create(reader->OutputFormat(), format, &resampler);
-    if (Failed(hr)) {
-        return hr;
-    }
-    std::vector<std::byte> decoded, converted;
-    for (;;) {
-        hr = reader->Read(&decoded);
-        if (hr != kOk) {
-            break;
-        }
-        resampler->Process(decoded, &converted);
-    }
-    resampler->Drain(&converted);
-    out->resize(converted.size() / 2);
-    std::memcpy(out->data(), converted.data(), out->size() * 2);
-    return hr == kMediaEndOfStream ? kOk : hr;
+    out->clear();
+    return decoder.DecodeUntil(SIZE_MAX, out);
 }
 
 }  // namespace
@@ -112,6 +202,7 @@ struct VirtualStream {
     std::atomic<std::uint64_t> ticks{0};  // clock ticks since Start
     std::atomic<std::uint64_t> moved{0};  // periods moved since Start
     std::atomic<bool> waiting{false};
+    std::atomic<bool> sleeping{false};  // blocked in poll: a tick must be signalled
     std::atomic<bool> running{false};
     std::int64_t startNs = 0;
     std::int64_t periodNs = 0;
@@ -131,9 +222,42 @@ struct VirtualStream {
     }
 };
 
+namespace {
+
+// True when a period became due within kSpinNs.
+bool SpinForTick(const VirtualStream& s, std::uint64_t moved) noexcept {
+    const std::int64_t until = NowNs() + kSpinNs;
+    for (int i = 0;; ++i) {
+        if (s.Due() > moved) {
+            return true;
+        }
+        // The clock is read now and then only: it costs more than a look.
+        if ((i & 63) == 63 && NowNs() > until) {
+            return false;
+        }
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+}
+
+}  // namespace
+
 // ---- VirtualAudioClock ----
 
-VirtualAudioClock::VirtualAudioClock() = default;
+struct VirtualClockSignal {
+    Event event{Event::Mode::ManualReset};
+};
+
+namespace {
+
+AudioDirection Side(int side) {
+    return side == 0 ? AudioDirection::Capture : AudioDirection::Render;
+}
+
+}  // namespace
+
+VirtualAudioClock::VirtualAudioClock() : done_(std::make_unique<VirtualClockSignal>()) {}
 VirtualAudioClock::~VirtualAudioClock() = default;
 
 void VirtualAudioClock::Attach(VirtualStream* stream) {
@@ -148,35 +272,73 @@ void VirtualAudioClock::Detach(VirtualStream* stream) {
 
 bool VirtualAudioClock::Tick(unsigned periods, int timeoutMs) {
     std::lock_guard lock(mutex_);  // streams stay attached while ticking
-    const std::int64_t deadline = NowNs() + std::int64_t{timeoutMs} * 1000000;
-    bool allIdle = true;
-    for (unsigned p = 0; p < periods; ++p) {
+    if (periods == 0) {
+        return true;
+    }
+    done_->event.Reset();
+    FeedCapture(periods);
+    {
+        std::lock_guard step(stepMutex_);
+        stepping_ = true;
+        remaining_ = periods;
+        side_ = 0;
         ++ticks_;
-        // Capture first, so that what is captured in a period can be
-        // rendered in the same period.
-        for (AudioDirection direction : {AudioDirection::Capture, AudioDirection::Render}) {
-            for (VirtualStream* s : streams_) {
-                if (s->direction == direction && s->running.load()) {
-                    ++s->ticks;
-                    s->tick.Set();
-                }
-            }
-            for (VirtualStream* s : streams_) {
-                if (s->direction != direction) {
-                    continue;
-                }
-                while (!s->Idle()) {
-                    if (NowNs() > deadline) {
-                        allIdle = false;
-                        break;
-                    }
-                    timespec pause{0, 100000};
-                    nanosleep(&pause, nullptr);
-                }
+        MakeDue(0);
+        AdvanceLocked();
+    }
+    const bool finished = done_->event.Wait(timeoutMs);
+    std::lock_guard step(stepMutex_);
+    // A step that timed out is abandoned: the periods made due stay due,
+    // the rest are not made due.
+    const bool allIdle = finished && !stepping_;
+    stepping_ = false;
+    remaining_ = 0;
+    if (allIdle) {
+        SpillRender();
+    }
+    return allIdle;
+}
+
+void VirtualAudioClock::MakeDue(int side) {
+    for (VirtualStream* s : streams_) {
+        if (s->direction == Side(side) && s->running.load()) {
+            ++s->ticks;
+            // A thread still spinning sees the tick by itself.
+            if (s->sleeping.load()) {
+                s->tick.Set();
             }
         }
     }
-    return allIdle;
+}
+
+void VirtualAudioClock::AdvanceLocked() {
+    while (stepping_) {
+        for (const VirtualStream* s : streams_) {
+            if (s->direction == Side(side_) && !s->Idle()) {
+                return;  // that stream's thread moves the step on when done
+            }
+        }
+        // Capture first, so that what is captured in a period can be
+        // rendered in the same period.
+        if (side_ == 0) {
+            side_ = 1;
+            MakeDue(1);
+        } else if (--remaining_ > 0) {
+            side_ = 0;
+            ++ticks_;
+            MakeDue(0);
+        } else {
+            stepping_ = false;
+            done_->event.Set();
+        }
+    }
+}
+
+void VirtualAudioClock::StreamIdle(const VirtualStream* stream) {
+    std::lock_guard step(stepMutex_);
+    if (stepping_ && stream->direction == Side(side_)) {
+        AdvanceLocked();
+    }
 }
 
 // ---- VirtualAudioDevice ----
@@ -187,14 +349,21 @@ VirtualAudioDevice::~VirtualAudioDevice() = default;
 void VirtualAudioDevice::SetCaptureSamples(std::vector<std::int16_t> samples, bool loop) {
     std::lock_guard lock(mutex_);
     captureSamples_ = std::move(samples);
+    captureBase_ = 0;
+    captureStreamed_ = false;
+    captureDecoder_.reset();
     capturePath_.clear();
     decodedPath_.clear();
     captureLoop_ = loop;
     capturePos_ = 0;
 }
 
-void VirtualAudioDevice::SetCaptureFile(std::string path, bool loop) {
+void VirtualAudioDevice::SetCaptureFile(std::string path, bool loop, bool streamed) {
     std::lock_guard lock(mutex_);
+    captureSamples_.clear();
+    captureBase_ = 0;
+    captureStreamed_ = streamed && !loop;
+    captureDecoder_.reset();
     capturePath_ = std::move(path);
     decodedPath_.clear();
     captureLoop_ = loop;
@@ -206,13 +375,15 @@ void VirtualAudioDevice::SetRenderCapacity(std::size_t capacityFrames) {
     renderCapacity_ = capacityFrames;
 }
 
-void VirtualAudioDevice::SetRenderFile(std::string wavPath) {
+void VirtualAudioDevice::SetRenderFile(std::string wavPath, bool streamed) {
     std::lock_guard lock(mutex_);
     renderPath_ = std::move(wavPath);
+    renderStreamed_ = streamed;
 }
 
 std::vector<std::int16_t> VirtualAudioDevice::Rendered() const {
-    const std::size_t frames = renderedFrames_.load(std::memory_order_acquire);
+    const std::size_t frames = renderedFrames_.load(std::memory_order_acquire) -
+                               renderSpilled_.load(std::memory_order_acquire);
     if (!rendered_) {
         return {};
     }
@@ -282,20 +453,16 @@ struct VirtualBackendOps {
             if (request.direction == AudioDirection::Capture && !device->capturePath_.empty() &&
                 (device->decodedPath_ != device->capturePath_ ||
                  !(device->decodedFormat_ == request.format))) {
-                std::vector<std::int16_t> decoded;
-                hr = DecodeFile(device->capturePath_, request.format, &decoded);
+                hr = OpenCaptureFile(*device, request.format);
                 if (Failed(hr)) {
                     return hr;
                 }
-                device->captureSamples_ = std::move(decoded);
-                device->decodedPath_ = device->capturePath_;
-                device->decodedFormat_ = request.format;
             }
             if (request.direction == AudioDirection::Render && !device->rendered_) {
-                device->renderChannels_ = request.format.channels;
-                device->renderStoreFrames_ = device->renderCapacity_;
-                device->rendered_ = std::make_unique<std::int16_t[]>(device->renderStoreFrames_ *
-                                                                     device->renderChannels_);
+                hr = MakeRenderStore(*device, request.format);
+                if (Failed(hr)) {
+                    return hr;
+                }
             }
             stream->clock = device->clock_;
             stream->num = device->rateNum_;
@@ -316,6 +483,87 @@ struct VirtualBackendOps {
         ++device->inits_;
         *out = reinterpret_cast<AudioBackendState*>(stream.release());
         return kOk;
+    }
+
+    // The capture file, decoded whole, or opened for decoding as the clock
+    // ticks. With the device's mutex held.
+    static HResult OpenCaptureFile(VirtualAudioDevice& d, const AudioFormat& format) {
+        d.captureSamples_.clear();
+        d.captureBase_ = d.capturePos_.load();
+        d.captureDecoder_.reset();
+        if (d.captureStreamed_ && d.clock_) {
+            auto decoder = std::make_unique<VirtualCaptureDecoder>();
+            const HResult hr = decoder->Open(d.capturePath_, format);
+            if (Failed(hr)) {
+                return hr;
+            }
+            d.captureDecoder_ = std::move(decoder);
+        } else {
+            d.captureBase_ = 0;
+            const HResult hr = DecodeFile(d.capturePath_, format, &d.captureSamples_);
+            if (Failed(hr)) {
+                d.captureSamples_.clear();
+                return hr;
+            }
+        }
+        d.decodedPath_ = d.capturePath_;
+        d.decodedFormat_ = format;
+        return kOk;
+    }
+
+    // The render store: the whole capacity, or with a streamed render file
+    // a window of it and the file it is written to. With the device's mutex
+    // held.
+    static HResult MakeRenderStore(VirtualAudioDevice& d, const AudioFormat& format) {
+        d.renderChannels_ = format.channels;
+        d.renderLimitFrames_ = d.renderCapacity_;
+        d.renderStoreFrames_ = d.renderCapacity_;
+        if (d.renderStreamed_ && d.clock_ && !d.renderPath_.empty()) {
+            auto spill = std::make_unique<VirtualRenderSpill>();
+            spill->path = d.renderPath_;
+            spill->temp = d.renderPath_ + ".part";
+            spill->format = format;
+            spill->file = std::fopen(spill->temp.c_str(), "wb+");
+            if (spill->file == nullptr) {
+                return kAudioDeviceNotFound;
+            }
+            PutWavHeader(spill->file, format, 0);
+            d.renderSpill_ = std::move(spill);
+            d.renderStoreFrames_ = std::min(d.renderCapacity_, kSpillWindowFrames);
+        }
+        d.rendered_ = std::make_unique<std::int16_t[]>(d.renderStoreFrames_ * d.renderChannels_);
+        return kOk;
+    }
+
+    // Writes what the store holds to the streamed render file and empties
+    // the store. Only while no render thread writes.
+    static void Spill(VirtualAudioDevice& d) {
+        if (!d.renderSpill_) {
+            return;
+        }
+        const std::size_t have = d.renderedFrames_.load(std::memory_order_acquire);
+        const std::size_t spilled = d.renderSpilled_.load(std::memory_order_relaxed);
+        if (!d.renderSpill_->Append(d.rendered_.get(), have - spilled)) {
+            d.droppedFrames_ += have - spilled;
+        }
+        d.renderSpilled_.store(have, std::memory_order_release);
+    }
+
+    // Decodes the streamed capture file far enough for frames more frames
+    // and forgets what was delivered. Only while no capture thread reads.
+    static void Feed(VirtualAudioDevice& d, std::size_t frames) {
+        std::lock_guard lock(d.mutex_);
+        if (!d.captureDecoder_) {
+            return;
+        }
+        const std::size_t channels = d.captureDecoder_->format.channels;
+        const std::size_t delivered =
+            std::min(d.capturePos_.load() - d.captureBase_, d.captureSamples_.size() / channels);
+        d.captureSamples_.erase(
+            d.captureSamples_.begin(),
+            d.captureSamples_.begin() + static_cast<std::ptrdiff_t>(delivered * channels));
+        d.captureBase_ += delivered;
+        d.captureDecoder_->DecodeUntil(frames + kCaptureLeadFrames, &d.captureSamples_);
     }
 
     static VirtualStream* Of(AudioBackendState* state) {
@@ -369,6 +617,19 @@ struct VirtualBackendOps {
                 return AudioWait::Ready;
             }
             s->waiting = true;
+            if (s->clock && !stalled) {
+                s->clock->StreamIdle(s);
+                // The other side's period is short: wait for the next tick
+                // a little while without a system call before sleeping.
+                if (SpinForTick(*s, moved)) {
+                    continue;
+                }
+            }
+            s->sleeping = true;
+            if (s->clock && !stalled && s->Due() > moved) {
+                s->sleeping = false;
+                continue;
+            }
             int wait = -1;
             if (!s->clock && !stalled) {
                 const std::int64_t next =
@@ -386,6 +647,7 @@ struct VirtualBackendOps {
             }
             pollfd fds[2] = {{stopFd, POLLIN, 0}, {s->tick.Fd(), POLLIN, 0}};
             const int n = poll(fds, 2, wait);
+            s->sleeping = false;
             if (n > 0 && (fds[0].revents & POLLIN) != 0) {
                 return AudioWait::Shutdown;
             }
@@ -402,7 +664,9 @@ struct VirtualBackendOps {
         }
         VirtualAudioDevice* d = s->device;
         const std::size_t channels = s->format.channels;
-        const std::size_t total = d->captureSamples_.size() / channels;
+        // Frames known so far: a streamed file's window begins at its base.
+        const std::size_t base = d->captureBase_;
+        const std::size_t total = base + d->captureSamples_.size() / channels;
         auto* out = reinterpret_cast<std::int16_t*>(period);
         std::size_t pos = d->capturePos_.load();
         bool any = false;
@@ -410,8 +674,8 @@ struct VirtualBackendOps {
             if (pos >= total && d->captureLoop_ && total > 0) {
                 pos = 0;
             }
-            if (pos < total) {
-                std::memcpy(out + i * channels, d->captureSamples_.data() + pos * channels,
+            if (pos < total && pos >= base) {
+                std::memcpy(out + i * channels, d->captureSamples_.data() + (pos - base) * channels,
                             channels * 2);
                 ++pos;
                 any = true;
@@ -435,9 +699,10 @@ struct VirtualBackendOps {
         }
         const std::size_t frames = s->periodFrames;
         const std::size_t have = d->renderedFrames_.load(std::memory_order_relaxed);
+        const std::size_t stored = have - d->renderSpilled_.load(std::memory_order_acquire);
         if (d->rendered_ && d->renderChannels_ == s->format.channels &&
-            have + frames <= d->renderStoreFrames_) {
-            std::memcpy(d->rendered_.get() + have * d->renderChannels_, period,
+            have + frames <= d->renderLimitFrames_ && stored + frames <= d->renderStoreFrames_) {
+            std::memcpy(d->rendered_.get() + stored * d->renderChannels_, period,
                         frames * s->format.BytesPerFrame());
             d->renderedFrames_.store(have + frames, std::memory_order_release);
         } else {
@@ -454,7 +719,10 @@ struct VirtualBackendOps {
         VirtualAudioDevice* d = s->device;
         if (s->direction == AudioDirection::Render) {
             std::lock_guard lock(d->mutex_);
-            if (!d->renderPath_.empty() && d->rendered_) {
+            if (d->renderSpill_) {
+                Spill(*d);
+                d->renderSpill_->Complete();
+            } else if (!d->renderPath_.empty() && d->rendered_) {
                 WriteWav(d->renderPath_, s->format, d->rendered_.get(),
                          d->renderedFrames_.load() * d->renderChannels_);
             }
@@ -462,6 +730,28 @@ struct VirtualBackendOps {
         delete s;
     }
 };
+
+// ---- the clock's work between ticks ----
+
+void VirtualAudioClock::FeedCapture(unsigned periods) {
+    for (VirtualStream* s : streams_) {
+        // A stream with nothing due does not read (its thread may not have
+        // reached its first wait yet).
+        if (s->direction == AudioDirection::Capture && s->moved.load() >= s->Due()) {
+            VirtualBackendOps::Feed(
+                *s->device, static_cast<std::size_t>(periods) * s->periodFrames * s->num / s->den);
+        }
+    }
+}
+
+void VirtualAudioClock::SpillRender() {
+    for (VirtualStream* s : streams_) {
+        if (s->direction == AudioDirection::Render) {
+            std::lock_guard lock(s->device->mutex_);
+            VirtualBackendOps::Spill(*s->device);
+        }
+    }
+}
 
 const AudioBackend kVirtualAudioBackend = {
     "virtual",
