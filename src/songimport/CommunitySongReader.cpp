@@ -5,7 +5,6 @@
 #include <optional>
 #include <vector>
 
-#include "evaluation/Melody.h"
 #include "platform/text/CodePage936.h"
 #include "platform/text/Utf.h"
 
@@ -18,6 +17,9 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 // arithmetic below far from overflow.
 constexpr long long kMaxBeat = 100000000;
 constexpr double kMaxBpm = 100000;
+// No song runs longer; a time past it is a fault of the text, and it keeps
+// every time well inside what the lyric and the melody can hold.
+constexpr int kLatestNoteMs = 3600000;
 
 bool IsBlank(wchar_t c) {
     return c == L' ' || c == L'\t';
@@ -191,7 +193,7 @@ class BodyReader {
 
     std::optional<int> Ms(long long beat) const {
         const double ms = song_.gapMs + static_cast<double>(beat) * 60000.0 / (song_.bpm * 4.0);
-        if (!(ms >= 0.0) || ms > static_cast<double>(evaluation::kLatestTagMs)) {
+        if (!(ms >= 0.0) || ms > static_cast<double>(kLatestNoteMs)) {
             return std::nullopt;
         }
         return static_cast<int>(std::lround(ms));
@@ -335,7 +337,7 @@ ReadResult ApplyTags(const std::vector<std::wstring_view>& lines, CommunitySong&
     song.bpm = *bpm;
     if (song.tags.count(L"GAP") != 0) {
         const auto gap = ReadDecimal(Tag(song, L"GAP"));
-        if (!gap || std::fabs(*gap) > static_cast<double>(evaluation::kLatestTagMs)) {
+        if (!gap || std::fabs(*gap) > static_cast<double>(kLatestNoteMs)) {
             return {ReadProblem::BadTiming, TagLine(lines, L"GAP")};
         }
         song.gapMs = *gap;
