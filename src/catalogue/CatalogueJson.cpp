@@ -136,6 +136,10 @@ bool IsPlainSongId(std::wstring_view id) {
     return true;
 }
 
+bool IsLocalSongId(std::wstring_view id) {
+    return id.starts_with(kLocalSongIdPrefix);
+}
+
 bool ReadSong(const Json::Value& entry, CSongItem& song) {
     if (!entry.isObject()) {
         return false;
@@ -166,7 +170,7 @@ bool ParseSongList(std::string_view text, RawSongList& out) {
         // One unusable entry (a field of the wrong type, an id that cannot
         // name a file) costs that song only.
         CSongItem song;
-        if (!ReadSong((*a)[i], song) || !IsPlainSongId(song.songId)) {
+        if (!ReadSong((*a)[i], song) || !IsPlainSongId(song.songId) || IsLocalSongId(song.songId)) {
             ++list.rejected;
             continue;
         }

@@ -55,6 +55,12 @@ bool ReadSong(const Json::Value& entry, CSongItem& song);
 // digits, "_" and "-".
 bool IsPlainSongId(std::wstring_view id);
 
+// Songs the singer imported have ids of their own range, "local-" and a
+// hash; a catalogue answer that uses the range is refused, so the two
+// never meet in the list of downloaded songs.
+inline constexpr const wchar_t* kLocalSongIdPrefix = L"local-";
+bool IsLocalSongId(std::wstring_view id);
+
 // "downloaditem.jsn": {"a":[songs]} in JsonCpp's compact form.
 std::string WriteDownloadList(const std::vector<CSongItem>& songs);
 // False when the text is not a valid list; songs with unsafe ids are left

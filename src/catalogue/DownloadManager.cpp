@@ -351,6 +351,16 @@ void CDownloaderManager::OnTaskSongFinished(int result, const std::wstring& name
     Notify([&](IDownloadManagerListener& l) { l.OnSongDownloaded(result, name, key); });
 }
 
+bool CDownloaderManager::AddImportedSong(const CSongItem& song) {
+    if (!downloaded_.Add(song)) {
+        return false;
+    }
+    Notify([&](IDownloadManagerListener& l) {
+        l.OnSongDownloaded(kDownloadOk, song.songId + L"_import", song.songId);
+    });
+    return true;
+}
+
 bool CDownloaderManager::DeleteDownloadedSong(const CSongItem& song, bool deleteAll) {
     if (!downloaded_.Remove(song.songId, deleteAll)) {
         return false;

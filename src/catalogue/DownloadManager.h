@@ -166,6 +166,11 @@ class CDownloaderManager final : public IDownloadManager, public IDownloadTaskFi
     std::wstring DownloadListPath() const { return downloaded_.Path(); }
     int ActiveTaskCount() const { return tasks_.Count(); }
 
+    // A song the importer has put into the song folder: listed once, like a
+    // finished download, and the listeners told. False when a song with its
+    // id is listed already.
+    bool AddImportedSong(const CSongItem& song);
+
   private:
     // A cached request: true when the cache file was read (`text` holds
     // it), false when a download of `url` was queued.

@@ -104,19 +104,19 @@ bool CDownloadedSongs::IfAbsent(const std::wstring& songId, const std::function<
     return then();
 }
 
-void CDownloadedSongs::Add(const CSongItem& song) {
+bool CDownloadedSongs::Add(const CSongItem& song) {
     std::lock_guard lock(lock_);
     const bool present = std::any_of(songs_.begin(), songs_.end(),
                                      [&](const CSongItem& s) { return s.songId == song.songId; });
     if (present) {
-        return;
+        return false;
     }
     songs_.push_back(song);
     if (!Save()) {
         platform::DebugOutput("Downloads: the list of downloaded songs cannot be written.\n");
     }
+    return true;
 }
-
 bool CDownloadedSongs::Remove(const std::wstring& songId, bool deleteAll) {
     std::lock_guard lock(lock_);
     auto it = std::find_if(songs_.begin(), songs_.end(),

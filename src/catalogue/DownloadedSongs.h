@@ -29,8 +29,9 @@ class CDownloadedSongs {
     // Runs `then` under the list's lock when the song is not in the list;
     // false when it is, else what `then` returns.
     bool IfAbsent(const std::wstring& songId, const std::function<bool()>& then);
-    // Adds the song (once) and writes the file.
-    void Add(const CSongItem& song);
+    // Adds the song (once) and writes the file. False when a song with its
+    // id is listed already.
+    bool Add(const CSongItem& song);
     // Takes the song out, deletes its music (and with `deleteAll` its
     // lyric) inside the song folder and writes the file. False when absent.
     bool Remove(const std::wstring& songId, bool deleteAll);

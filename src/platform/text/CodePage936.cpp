@@ -40,17 +40,10 @@ class Converter {
 
 }  // namespace
 
-std::wstring FromCodePage936(std::string_view bytes) {
+namespace {
+
+std::wstring Decode(std::string_view bytes, Converter& conv) {
     std::wstring out;
-    Converter conv("WCHAR_T", "CP936");
-    if (!conv.Ok()) {
-        // Without the code page only ASCII can be trusted.
-        for (const char c : bytes) {
-            const auto b = static_cast<unsigned char>(c);
-            out += b < 0x80 ? static_cast<wchar_t>(b) : kReplacement;
-        }
-        return out;
-    }
     out.reserve(bytes.size());
     std::array<wchar_t, 256> buffer{};
     char* in = const_cast<char*>(bytes.data());
@@ -75,6 +68,36 @@ std::wstring FromCodePage936(std::string_view bytes) {
         iconv(conv.Get(), nullptr, nullptr, nullptr, nullptr);
     }
     return out;
+}
+
+// Without the code page only ASCII can be trusted.
+std::wstring AsciiOnly(std::string_view bytes) {
+    std::wstring out;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        out += b < 0x80 ? static_cast<wchar_t>(b) : kReplacement;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::wstring FromCodePage936(std::string_view bytes) {
+    Converter conv("WCHAR_T", "CP936");
+    return conv.Ok() ? Decode(bytes, conv) : AsciiOnly(bytes);
+}
+
+std::wstring FromWindows1252(std::string_view bytes) {
+    Converter conv("WCHAR_T", "WINDOWS-1252");
+    return conv.Ok() ? Decode(bytes, conv) : AsciiOnly(bytes);
+}
+
+std::optional<std::wstring> FromCharset(std::string_view bytes, const char* charset) {
+    Converter conv("WCHAR_T", charset);
+    if (!conv.Ok()) {
+        return std::nullopt;
+    }
+    return Decode(bytes, conv);
 }
 
 std::string ToCodePage936(std::wstring_view text) {

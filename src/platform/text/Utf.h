@@ -9,6 +9,9 @@ namespace platform {
 
 std::string ToUtf8(std::wstring_view text);
 std::wstring FromUtf8(std::string_view text);
+// True when every byte belongs to a well-formed UTF-8 sequence (no overlong
+// form, no surrogate), so FromUtf8 would replace nothing.
+bool IsValidUtf8(std::string_view text);
 
 // One character's UTF-8 bytes; a value that is no Unicode scalar value
 // (a surrogate, or beyond U+10FFFF) is written as U+FFFD.
