@@ -32,7 +32,6 @@ void PutLe(std::FILE* f, std::uint32_t v, int bytes) {
     }
 }
 
-constexpr std::size_t kWavHeaderBytes = 44;
 // Frames a streamed render store holds between two ticks.
 constexpr std::size_t kSpillWindowFrames = 48000 * 10;
 // Frames a streamed capture keeps decoded beyond what a tick takes.
