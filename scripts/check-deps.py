@@ -13,7 +13,8 @@ files and include folders from CMake's file API, then reads every
   - the target graph has a cycle.
 
 --unused also lists, without failing, the project libraries a target links
-directly but includes nothing of.
+directly but includes nothing of, and those it includes but reaches only
+through its dependencies.
 """
 import argparse
 import json
@@ -146,7 +147,7 @@ def main():
             for inc in INCLUDE.findall(f.read_text(errors="replace")):
                 found = resolve(inc, f.parent, includes)
                 owned_by = owners.get(found, set())
-                used[name] |= owned_by
+                used[name] |= owned_by if name not in owned_by else set()
                 if owned_by and not owned_by & deps:
                     errors.append(
                         f'{f.relative_to(source)}: includes "{inc}" of target '
@@ -159,9 +160,12 @@ def main():
 
     if args.unused:
         for name in sorted(targets):
-            for dep in sorted(graph.get(name, set()) - used[name]):
+            direct = graph.get(name, set())
+            for dep in sorted(direct - used[name]):
                 if dep in own and dep != name:
                     print(f"check-deps: {name} links {dep} but includes nothing of it")
+            for dep in sorted(used[name] - direct - {name}):
+                print(f"check-deps: {name} includes {dep} but links it only indirectly")
 
     for error in errors:
         print(f"check-deps: {error}", file=sys.stderr)

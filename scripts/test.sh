@@ -2,16 +2,18 @@
 # Sets the machine up and runs every test:
 #   0. the target graph check (scripts/check-deps.py): every include lies
 #      within its target's dependencies and the graph has no cycle;
-#   1. each libFuzzer target briefly from its seed corpus (clang, ASan+UBSan);
-#   2. the tests of the threaded engines (audio, karaoke, downloads) under
+#   1. the Release tree with the benchmarks (build-release), built and
+#      checked, so that neither the optimised build nor bench/ can rot;
+#   2. each libFuzzer target briefly from its seed corpus (clang, ASan+UBSan);
+#   3. the tests of the threaded engines (audio, karaoke, downloads) under
 #      ThreadSanitizer;
-#   3. every test (unit, integration, gui) under AddressSanitizer and
+#   4. every test (unit, integration, gui) under AddressSanitizer and
 #      UndefinedBehaviorSanitizer — last, so its summary closes the output.
-# The exit code is non-zero when any of the three failed.
+# The exit code is non-zero when any of them failed.
 #
 #   scripts/test.sh [--quick] [ctest args...]
-#     --quick      only steps 0 and 3
-#     ctest args   go to step 3, e.g. scripts/test.sh --quick -L unit
+#     --quick      only steps 0 and 4
+#     ctest args   go to step 4, e.g. scripts/test.sh --quick -L unit
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 top=$(dirname "$here")
@@ -32,6 +34,14 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_strin
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 if [ "$quick" -eq 0 ]; then
+  echo "== Release tree with the benchmarks"
+  if "$here/setup.sh" --build-dir "$top/build-release" --release -- -DVOKARI_BENCH=ON; then
+    python3 "$here/check-deps.py" --source "$top" --build "$top/build-release" ||
+      failed+=("target graph check of the Release tree")
+  else
+    failed+=("Release build with the benchmarks")
+  fi
+
   echo "== Fuzzing each parser for ${fuzz_seconds}s"
   "$here/fuzz.sh" "$fuzz_seconds" || failed+=("fuzzing")
 

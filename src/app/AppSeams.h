@@ -12,7 +12,9 @@ class IAppSeams {
   public:
     virtual ~IAppSeams() = default;
 
-    // Drawing layer (start-up step 6 / shut-down step 9). False: not started.
+    // Drawing layer: started before the settings are read (after the
+    // single-instance and quiet-run checks), stopped last of all in
+    // shut-down. False: not started.
     virtual bool StartDrawing() = 0;
     virtual void StopDrawing() = 0;
 

@@ -68,13 +68,13 @@ void CMainApp::StopListening() {
 }
 
 bool CMainApp::InitInstance(const std::vector<std::wstring>& args) {
-    // 1. Folders and command line.
+    // Folders and command line.
     ResolveFolders();
     const StartCommandLine commandLine = ParseCommandLine(args);
     startFlags_ = commandLine.flags | options_.extraStartFlags;
     installerPath_ = commandLine.installerPath;
 
-    // 2. One instance per user: a later start hands its flags to the
+    // One instance per user: a later start hands its flags to the
     // running one and ends.
     instance_ = std::make_unique<platform::SingleInstance>(productName_, options_.instanceFolder);
     switch (instance_->Acquire()) {
@@ -92,16 +92,14 @@ bool CMainApp::InitInstance(const std::vector<std::wstring>& args) {
             break;
     }
 
-    // 3. Installer mode.
+    // Installer mode.
     if ((startFlags_ & kRunInstaller) != 0 && !installerPath_.empty()) {
         platform::SleepMs(kInstallerDelayMs);
         platform::ShellOpen(installerPath_);
         return false;
     }
 
-    // 4. The component model has no counterpart here.
-
-    // 5. Quiet run: no window at all.
+    // Quiet run: no window at all.
     if ((startFlags_ & kQuietRun) != 0) {
         if ((startFlags_ & kCleanDataFolder) != 0) {
             CleanDataFolder(dataFolder_);
@@ -109,15 +107,15 @@ bool CMainApp::InitInstance(const std::vector<std::wstring>& args) {
         return false;
     }
 
-    // 6. Drawing layer.
+    // Drawing layer.
     drawingStarted_ = seams_.StartDrawing();
 
-    // 7. Settings.
+    // Settings.
     settings_ = std::make_unique<CAppSettings>(dataFolder_, programFolder_,
                                                CLanguageDictionary::DefaultCulture());
     settings_->Load();
 
-    // 8. Language dictionary: the configured culture, else English.
+    // Language dictionary: the configured culture, else English.
     dictionaryCreated_ = true;
     const std::wstring culture = settings_->language.empty() ? L"en-US" : settings_->language;
     if (!seams_.LoadDictionary(culture) && !seams_.LoadDictionary(L"en-US")) {
@@ -125,12 +123,10 @@ bool CMainApp::InitInstance(const std::vector<std::wstring>& args) {
         return false;
     }
 
-    // 9. Markup controller.
+    // Markup controller.
     markupCreated_ = seams_.CreateMarkupController();
 
-    // 10. The system-version check always passes here (IsVista).
-
-    // 11. Sound-card driver.
+    // Sound-card driver.
     const int driver = ProbeDriver(programFolder_);
     if (driver == kDriverMissing || driver == kDriverTooOld) {
         const bool missing = driver == kDriverMissing;
@@ -141,26 +137,26 @@ bool CMainApp::InitInstance(const std::vector<std::wstring>& args) {
         return false;
     }
 
-    // 12. A pending update.
+    // A pending update.
     versionManagerCreated_ = seams_.CreateVersionManager();
     if (versionManagerCreated_ && seams_.FinishPendingUpdate()) {
         seams_.ReleaseDownloaderManager();
         return false;
     }
 
-    // 13. Catalogue cache expiry.
+    // Catalogue cache expiry.
     const std::int64_t now = seams_.Now();
     if (CatalogueCacheExpired(now, settings_->lastWebSyncTime)) {
         seams_.ClearCatalogueCache(dataFolder_);
         settings_->lastWebSyncTime = now;
     }
 
-    // 14. History root and the karaoke subsystem.
+    // History root and the karaoke subsystem.
     const std::wstring historyRoot = dataFolder_ + L"KTV/";
     platform::MakeWholePath(historyRoot);
     karaokeStarted_ = seams_.KaraokeSystemStartup(historyRoot) == 0;
 
-    // 15. The main window, inside which the program lives.
+    // The main window, inside which the program lives.
     seams_.RunMainWindow(*this);
     return false;
 }
@@ -173,49 +169,47 @@ int CMainApp::ExitInstance() {
     // Nothing may reach the main window from another instance any more.
     StopListening();
 
-    // 1. Settings: written whenever they were created.
+    // Settings: written whenever they were created.
     if (settings_) {
         if (!settings_->Save()) {
             platform::DebugOutput(L"Cannot write " + settings_->DataFilePath() + L"\n");
         }
         settings_.reset();
     }
-    // 2. Version manager.
+    // Version manager.
     if (versionManagerCreated_) {
         seams_.DestroyVersionManager();
         versionManagerCreated_ = false;
     }
-    // 3. Markup controller.
+    // Markup controller.
     if (markupCreated_) {
         seams_.ReleaseMarkupController();
     }
-    // 4. Dictionary.
+    // Dictionary.
     if (dictionaryCreated_) {
         seams_.FreeDictionary();
         dictionaryCreated_ = false;
     }
-    // 5. Cleaning the data folder, only by the instance that owns it.
+    // Cleaning the data folder, only by the instance that owns it.
     if (ownsInstance_ && (startFlags_ & kCleanDataFolder) != 0) {
         CleanDataFolder(dataFolder_);
     }
-    // 6. Skin toolkit, which only the markup controller's windows fill.
+    // Skin toolkit, which only the markup controller's windows fill.
     if (markupCreated_) {
         seams_.ShutdownSkinToolkit();
         markupCreated_ = false;
     }
-    // 7. Karaoke subsystem.
+    // Karaoke subsystem.
     if (karaokeStarted_) {
         seams_.KaraokeSystemShutdown();
         karaokeStarted_ = false;
     }
-    // 8. (component model: nothing to undo)
-    // 9. Drawing layer.
+    // Drawing layer.
     if (drawingStarted_) {
         seams_.StopDrawing();
         drawingStarted_ = false;
     }
-    // 10. The platform's own end: the single-instance lock goes with the
-    // object.
+    // The single-instance lock goes with the object.
     return 0;
 }
 

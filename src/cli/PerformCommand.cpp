@@ -388,6 +388,47 @@ std::shared_ptr<platform::VirtualAudioClock> InstallSoundCards(const PerformOpti
     return clock;
 }
 
+// Offline, the mixer reads its time from the devices' manual clock, so its
+// lateness counts the periods moved, as live where the microphone's clock
+// drives everything, and never depends on how busy the machine is. Every
+// other part is the program's own.
+class DeviceClockEngineFactory final : public IKaraokeEngineFactory {
+  public:
+    DeviceClockEngineFactory(IKaraokeEngineFactory& program,
+                             const platform::VirtualAudioClock& devices)
+        : program_(program), time_(devices) {}
+
+    std::unique_ptr<SoundMixer> CreateMixer() override {
+        return std::make_unique<SoundMixer>(time_);
+    }
+    std::unique_ptr<ICaptureClient> CreateCapture(SoundMixer& mixer) override {
+        return program_.CreateCapture(mixer);
+    }
+    std::unique_ptr<IRenderClient> CreateRender(SoundMixer& mixer) override {
+        return program_.CreateRender(mixer);
+    }
+    AudioResult ResolveMedia(const std::wstring& path,
+                             std::shared_ptr<const platform::MediaSource>* source,
+                             std::int64_t* durationMs) override {
+        return program_.ResolveMedia(path, source, durationMs);
+    }
+    IKaraokeEvaluation* Evaluation() override { return program_.Evaluation(); }
+    IKeyShifterModule* KeyShifter() override { return program_.KeyShifter(); }
+
+  private:
+    class DeviceTime final : public platform::Clock {
+      public:
+        explicit DeviceTime(const platform::VirtualAudioClock& devices) : devices_(devices) {}
+        std::uint64_t NowMs() const noexcept override { return devices_.ElapsedMs(); }
+
+      private:
+        const platform::VirtualAudioClock& devices_;
+    };
+
+    IKaraokeEngineFactory& program_;
+    DeviceTime time_;
+};
+
 void CloseSong(KaraokeController& controller) {
     controller.CloseSources();
     controller.CloseSourceFiles();  // ends the player: the speakers' file is written
@@ -524,6 +565,14 @@ int Perform(const PerformOptions& o, const std::filesystem::path& staging,
             std::unique_ptr<LatenessSink> lateness, PerformFigures& f, std::ostream& err) {
     const std::int64_t durationMs = MediaDurationMs(o.music);
     const auto clock = InstallSoundCards(o, staging, durationMs);
+    std::optional<DeviceClockEngineFactory> offline;
+    if (clock != nullptr) {
+        offline.emplace(GetKaraokeEngineFactory(), *clock);
+        SetKaraokeEngineFactory(&*offline);
+    }
+    struct FactoryReset {
+        ~FactoryReset() { SetKaraokeEngineFactory(nullptr); }
+    } factoryReset;
 
     CKaraokeContext* context = GetKaraokeContext();
     KaraokeController* controller = GetKaraokeController();

@@ -1,7 +1,8 @@
 #pragma once
 // The door into a performance: subsystem start-up and shut-down, the two
-// modal entry points and the singletons through which the karaoke Parts find
-// each other. Everything here runs on the user-interface thread.
+// modal entry points and the singletons through which the karaoke window,
+// its controller and the program find each other. Everything here runs on
+// the user-interface thread.
 #include <functional>
 #include <string>
 
@@ -40,9 +41,11 @@ class CKaraokeMainWndManager : public SingleTon<CKaraokeMainWndManager> {
     IKaraokeDialog* dialog_ = nullptr;
 };
 
-// The steps that belong to Parts built elsewhere; each is wired in by the
-// Part that builds it. A missing step is skipped, except where a file is
-// needed: then the entry point reports the missing file.
+// The steps that other subsystems carry out (history, melody, window,
+// messages); the program's composition (ProgramSubsystems) wires them in at
+// start-up, and tests put their own in place. A missing step is skipped,
+// except where a file is needed: then the entry point reports the missing
+// file.
 struct KaraokeSystemSeams {
     // Loads the list of kept performances (CKaraokeInstance initialise).
     std::function<void(const std::wstring& historyRoot)> loadHistory;

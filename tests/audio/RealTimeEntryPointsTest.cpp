@@ -33,7 +33,10 @@ TEST(RealTimeEntryPoints, CaptureAndRenderAllocateNothingAndTouchNoFile) {
         long fileCalls = 0;
         {
             RealTimeProbe counting;
-            delete new int(3);
+            // Through a volatile pointer: an optimiser may drop a new and
+            // delete pair it can see whole.
+            int* volatile counted = new int(3);
+            delete counted;
             std::FILE* f = std::fopen(probe.c_str(), "wb");
             std::fwrite("x", 1, 1, f);
             std::fclose(f);

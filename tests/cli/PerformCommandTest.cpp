@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "evaluation/ScoreFiles.h"
 #include "platform/media/MediaEncoder.h"
@@ -41,18 +40,7 @@ double Field(const std::string& json, const std::string& name) {
     return at == std::string::npos ? -1 : std::atof(json.c_str() + at + name.size() + 3);
 }
 
-struct TempFolder {
-    TempFolder() {
-        std::random_device rd;
-        path = fs::temp_directory_path() / ("vokari-perform-test-" + std::to_string(rd()));
-        fs::create_directories(path);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
+using TempFolder = testing_support::TempDir;
 
 struct Wav {
     bool ok = false;
@@ -132,9 +120,9 @@ TEST(PerformCommand, DemoSingersScoreInOrderAndLeaveWholeRecordings) {
         TempFolder good;
         TempFolder off;
         TempFolder quiet;
-        const PerformRun g = Perform(Args(song, c.lyric, song / "singer-good.wav", good.path));
-        const PerformRun o = Perform(Args(song, c.lyric, song / "singer-off.wav", off.path));
-        const PerformRun s = Perform(Args(song, c.lyric, kDemo / "silence.wav", quiet.path));
+        const PerformRun g = Perform(Args(song, c.lyric, song / "singer-good.wav", good.Path()));
+        const PerformRun o = Perform(Args(song, c.lyric, song / "singer-off.wav", off.Path()));
+        const PerformRun s = Perform(Args(song, c.lyric, kDemo / "silence.wav", quiet.Path()));
         ASSERT_EQ(g.code, 0) << g.err;
         ASSERT_EQ(o.code, 0) << o.err;
         ASSERT_EQ(s.code, 0) << s.err;
@@ -146,14 +134,14 @@ TEST(PerformCommand, DemoSingersScoreInOrderAndLeaveWholeRecordings) {
 
         // The printed total is the one in the score files.
         evaluation::ScoreFileSet set;
-        ASSERT_EQ(evaluation::ReadScoreFiles(platform::FromUtf8(good.path.string() + "/"), set),
+        ASSERT_EQ(evaluation::ReadScoreFiles(platform::FromUtf8(good.Path().string() + "/"), set),
                   evaluation::ScoreReadResult::kOk);
         EXPECT_NEAR(set.radar.total, Field(g.out, "total"), 1e-3);
 
         const std::int64_t songMs = DurationMs(song / "music.mp3");
         ASSERT_GT(songMs, 10000);
         for (const char* name : {"Mixed.wav", "Vocal.wav", "Speakers.wav"}) {
-            const Wav w = ReadWav(good.path / name);
+            const Wav w = ReadWav(good.Path() / name);
             ASSERT_TRUE(w.ok) << name;
             EXPECT_EQ(w.rate, 48000) << name;
             EXPECT_EQ(w.channels, 2) << name;
@@ -164,7 +152,7 @@ TEST(PerformCommand, DemoSingersScoreInOrderAndLeaveWholeRecordings) {
             EXPECT_NEAR(ms, static_cast<double>(songMs), 160.0) << name;
         }
         int files = 0;
-        for (const auto& e : fs::directory_iterator(good.path)) {
+        for (const auto& e : fs::directory_iterator(good.Path())) {
             EXPECT_TRUE(e.is_regular_file()) << "no working folder is left: " << e.path();
             ++files;
         }
@@ -205,17 +193,17 @@ double Frequency(const Wav& w, double from, double seconds) {
 
 TEST(PerformCommand, KeyChangeRaisesTheMusicInTheSpeakers) {
     TempFolder dir;
-    const ToneSong tone(dir.path);
+    const ToneSong tone(dir.Path());
     struct Case {
         const char* key;
         double hz;
     };
     for (const Case c : {Case{"0", 440.0}, Case{"2", 440.0 * std::pow(2.0, 2 / 12.0)},
                          Case{"-3", 440.0 * std::pow(2.0, -3 / 12.0)}}) {
-        const fs::path out = dir.path / (std::string("key") + c.key);
-        const PerformRun r = Perform({"--music", (dir.path / "music.wav").string(), "--lyric",
-                                      (dir.path / "lyric.lrc").string(), "--voice",
-                                      (dir.path / "silence.wav").string(), "--out", out.string(),
+        const fs::path out = dir.Path() / (std::string("key") + c.key);
+        const PerformRun r = Perform({"--music", (dir.Path() / "music.wav").string(), "--lyric",
+                                      (dir.Path() / "lyric.lrc").string(), "--voice",
+                                      (dir.Path() / "silence.wav").string(), "--out", out.string(),
                                       "--key", c.key, "--effects", "off"});
         ASSERT_EQ(r.code, 0) << r.err;
         const Wav speakers = ReadWav(out / "Speakers.wav");
@@ -226,19 +214,19 @@ TEST(PerformCommand, KeyChangeRaisesTheMusicInTheSpeakers) {
 
 TEST(PerformCommand, BadInputGivesItsExitCodeAndLeavesNothing) {
     TempFolder dir;
-    const ToneSong tone(dir.path);
-    const std::string music = (dir.path / "music.wav").string();
-    const std::string lyric = (dir.path / "lyric.lrc").string();
-    const std::string voice = (dir.path / "silence.wav").string();
-    std::ofstream(dir.path / "notes.txt") << "this is not audio\n";
-    std::ofstream(dir.path / "plain.lrc") << "[00:01.00]<00:01.00>la <00:02.00>la\r\n";
-    std::ofstream(dir.path / "broken.hlf", std::ios::binary)
+    const ToneSong tone(dir.Path());
+    const std::string music = (dir.Path() / "music.wav").string();
+    const std::string lyric = (dir.Path() / "lyric.lrc").string();
+    const std::string voice = (dir.Path() / "silence.wav").string();
+    std::ofstream(dir.Path() / "notes.txt") << "this is not audio\n";
+    std::ofstream(dir.Path() / "plain.lrc") << "[00:01.00]<00:01.00>la <00:02.00>la\r\n";
+    std::ofstream(dir.Path() / "broken.hlf", std::ios::binary)
         << std::string("\xFF\xFF\x01\x03", 4) << std::string(12, '\0') << std::string(20, 'x');
-    std::ofstream(dir.path / "a-file") << "x";
-    const std::string text = (dir.path / "notes.txt").string();
-    const std::string missing = (dir.path / "missing.wav").string();
-    const std::string out = (dir.path / "out").string();
-    const std::string blocked = (dir.path / "a-file" / "out").string();
+    std::ofstream(dir.Path() / "a-file") << "x";
+    const std::string text = (dir.Path() / "notes.txt").string();
+    const std::string missing = (dir.Path() / "missing.wav").string();
+    const std::string out = (dir.Path() / "out").string();
+    const std::string blocked = (dir.Path() / "a-file" / "out").string();
 
     struct Case {
         std::vector<std::string> args;
@@ -251,12 +239,12 @@ TEST(PerformCommand, BadInputGivesItsExitCodeAndLeavesNothing) {
         {{"--music", music, "--lyric", lyric, "--voice", missing, "--out", out}, 3, missing},
         {{"--music", text, "--lyric", lyric, "--voice", voice, "--out", out}, 3, text},
         {{"--music", music, "--lyric", lyric, "--voice", text, "--out", out}, 3, text},
-        {{"--music", music, "--lyric", (dir.path / "broken.hlf").string(), "--voice", voice,
+        {{"--music", music, "--lyric", (dir.Path() / "broken.hlf").string(), "--voice", voice,
           "--out", out},
          3,
          "broken.hlf"},
-        {{"--music", music, "--lyric", (dir.path / "plain.lrc").string(), "--voice", voice, "--out",
-          out},
+        {{"--music", music, "--lyric", (dir.Path() / "plain.lrc").string(), "--voice", voice,
+          "--out", out},
          4,
          "no reference melody"},
         {{"--music", music, "--lyric", lyric, "--voice", voice, "--out", blocked}, 5, blocked},

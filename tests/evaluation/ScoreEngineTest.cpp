@@ -4,10 +4,10 @@
 
 #include <cmath>
 #include <filesystem>
-#include <random>
 
 #include "evaluation/ScoreFiles.h"
 #include "platform/text/Utf.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -15,20 +15,7 @@ using namespace evaluation;
 
 constexpr double kPi = 3.14159265358979323846;
 
-struct TempFolder {
-    TempFolder() {
-        std::random_device rd;
-        path =
-            std::filesystem::temp_directory_path() / ("vokari-scoreengine-" + std::to_string(rd()));
-        std::filesystem::create_directories(path);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::wstring Folder() const { return platform::FromUtf8(path.string() + "/"); }
-    std::filesystem::path path;
-};
+using TempFolder = testing_support::TempDir;
 
 // A voice at 48 kHz stereo: six harmonics with 1/m amplitudes, following
 // the melody's notes (shifted by `semitones`), silent in its rests.
@@ -296,7 +283,7 @@ TEST(ScoreEngine, AFailedStartClearsTheLastPerformanceAndScoresNothing) {
     EXPECT_TRUE(std::all_of(voice.begin(), voice.end(), [](short s) { return s == 1234; }));
     TempFolder dir;
     EXPECT_FALSE(engine.SaveResults(dir.Folder()));
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path)) << "nothing is written for it";
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << "nothing is written for it";
 }
 
 struct Outcome {
@@ -375,9 +362,9 @@ TEST(ScoreEngine, WholePerformancesScoreAndReadBackEqual) {
     TempFolder off;
     TempFolder quiet;
     ScoreFileSet goodSet;
-    const Outcome onPitch = PerformAndSave(Voice(melody, 0, 9.0), good.path, &goodSet);
-    const Outcome offPitch = PerformAndSave(Voice(melody, 2.5, 9.0), off.path);
-    const Outcome silence = PerformAndSave(std::vector<short>(9 * 48000 * 2, 0), quiet.path);
+    const Outcome onPitch = PerformAndSave(Voice(melody, 0, 9.0), good.Path(), &goodSet);
+    const Outcome offPitch = PerformAndSave(Voice(melody, 2.5, 9.0), off.Path());
+    const Outcome silence = PerformAndSave(std::vector<short>(9 * 48000 * 2, 0), quiet.Path());
     EXPECT_GT(onPitch.pitch, 80.0f);
     EXPECT_GT(onPitch.total, offPitch.total + 20.0f);
     EXPECT_EQ(silence.total, 0.0f);
@@ -386,7 +373,7 @@ TEST(ScoreEngine, WholePerformancesScoreAndReadBackEqual) {
                 offPitch.pitch, offPitch.total);
     for (const wchar_t* name : {kPitchDataFile, kScoreFile, kFeatureTrackFile, kPitchData2File,
                                 kVolumeDataFile, kMaxFeatureCountFile}) {
-        EXPECT_TRUE(std::filesystem::exists(good.path / platform::ToUtf8(name)));
+        EXPECT_TRUE(std::filesystem::exists(good.Path() / platform::ToUtf8(name)));
     }
     // The live pitch of a singer on E4 (-20) reads -19 per hop (the code
     // truncates) and the ring settles a step short of that.
@@ -478,7 +465,7 @@ TEST(ScoreEngine, AnUnwritableFolderFailsTheSaveAndWritesNoLiveFiles) {
     Perform(engine, Voice(melody, 0, 2.0));
     TempFolder dir;
     EXPECT_FALSE(engine.SaveResults(dir.Folder() + L"missing/"));
-    EXPECT_FALSE(std::filesystem::exists(dir.path / "missing"));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "missing"));
     EXPECT_EQ(engine.MelodyCount(), 0) << "the melody copy is freed all the same";
 }
 

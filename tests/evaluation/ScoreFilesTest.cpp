@@ -4,10 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 
-#include "platform/text/Utf.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -28,22 +27,11 @@ std::vector<std::string> LinesOf(const std::string& text) {
     return lines;
 }
 
-struct TempFolder {
-    TempFolder() {
-        std::random_device rd;
-        path =
-            std::filesystem::temp_directory_path() / ("vokari-scorefiles-" + std::to_string(rd()));
-        std::filesystem::create_directories(path);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::wstring Folder() const { return platform::FromUtf8(path.string() + "/"); }
+// A private folder whose files are written with their text.
+struct TempFolder : testing_support::TempDir {
     void Write(const std::string& name, const std::string& text) const {
-        std::ofstream(path / name, std::ios::binary) << text;
+        std::ofstream(Path() / name, std::ios::binary) << text;
     }
-    std::filesystem::path path;
 };
 
 TEST(ScoreFiles, PitchDataLinesCarryMarksScoresAndTheAlignedSungColumn) {
@@ -224,12 +212,12 @@ TEST(ScoreFiles, AFileThatCannotBeCreatedLeavesNothing) {
     TempFolder dir;
     const std::wstring missing = dir.Folder() + L"no-such-folder/Score.txt";
     EXPECT_FALSE(WriteScoreFile(missing, "1.00\r\n"));
-    EXPECT_FALSE(std::filesystem::exists(dir.path / "no-such-folder"));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "no-such-folder"));
     // Replacing an existing file leaves no temporary beside it.
     ASSERT_TRUE(WriteScoreFile(dir.Folder() + L"Score.txt", "1.00\r\n"));
     ASSERT_TRUE(WriteScoreFile(dir.Folder() + L"Score.txt", "2.00\r\n"));
     int files = 0;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path)) {
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
         (void)e;
         ++files;
     }

@@ -8,13 +8,13 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
-#include <random>
 #include <thread>
 
 #include "FakeEngine.h"
 #include "karaoke/KaraokePlayer.h"
 #include "karaoke/context/KaraokeContext.h"
 #include "platform/text/Utf.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -69,10 +69,6 @@ std::string RunShell(const std::string& command) {
 class KaraokeControllerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::random_device rd;
-        tmp_ = std::filesystem::temp_directory_path() /
-               ("vokari-karaoke-test-" + std::to_string(rd()));
-        std::filesystem::create_directories(tmp_);
         context_ = GetKaraokeContext();
         ASSERT_NE(context_, nullptr);
         context_->SetReplay(false);
@@ -91,8 +87,6 @@ class KaraokeControllerTest : public ::testing::Test {
     void TearDown() override {
         controller_.reset();
         SetKaraokeEngineFactory(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(tmp_, ec);
     }
 
     static std::wstring W(const std::filesystem::path& p) { return platform::FromUtf8(p.string()); }
@@ -125,7 +119,8 @@ class KaraokeControllerTest : public ::testing::Test {
     }
 
     static constexpr int kMusicBlocks = 400;  // 6.4 s
-    std::filesystem::path tmp_;
+    testing_support::TempDir dir_;
+    const std::filesystem::path tmp_ = dir_.Path();
     std::filesystem::path musicPath_;
     CKaraokeContext* context_ = nullptr;
     FakeEngineFactory factory_;

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
-#include <random>
 #include <thread>
 
 #include "audio/CWaveFileWriter.h"
@@ -20,6 +19,7 @@
 #include "platform/audio/AudioEndpoint.h"
 #include "platform/audio/VirtualAudioDevice.h"
 #include "platform/text/Utf.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -64,10 +64,8 @@ std::vector<std::int16_t> ReadWavSamples(const std::filesystem::path& path) {
 }
 
 TEST(KaraokeEndpoints, ALivePerformanceOnVirtualCardsRecordsVoiceOverTheDecodedTrack) {
-    std::random_device rd;
-    const auto tmp =
-        std::filesystem::temp_directory_path() / ("vokari-endpoints-test-" + std::to_string(rd()));
-    std::filesystem::create_directories(tmp);
+    const testing_support::TempDir dir;
+    const std::filesystem::path tmp = dir.Path();
 
     // A 2-second backing track: every frame of block k carries k + 1.
     const auto track = tmp / "track.wav";
@@ -143,17 +141,11 @@ TEST(KaraokeEndpoints, ALivePerformanceOnVirtualCardsRecordsVoiceOverTheDecodedT
 
     AudioEndpoint::SetDefault(AudioDirection::Capture, nullptr);
     AudioEndpoint::SetDefault(AudioDirection::Render, nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(tmp, ec);
 }
 
 class VirtualCards : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::random_device rd;
-        tmp_ = std::filesystem::temp_directory_path() /
-               ("vokari-virtual-cards-" + std::to_string(rd()));
-        std::filesystem::create_directories(tmp_);
         track_ = tmp_ / "track.wav";
         CWaveFileWriter writer(WaveFormat{}, false);
         ASSERT_TRUE(writer.Open(W(track_)));
@@ -182,8 +174,6 @@ class VirtualCards : public ::testing::Test {
     void TearDown() override {
         platform::AudioEndpoint::SetDefault(platform::AudioDirection::Capture, nullptr);
         platform::AudioEndpoint::SetDefault(platform::AudioDirection::Render, nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(tmp_, ec);
     }
     void OpenReady(KaraokeController& controller) {
         controller.SetListener(&events_);
@@ -195,7 +185,8 @@ class VirtualCards : public ::testing::Test {
         ASSERT_TRUE(controller.IsReady());
     }
 
-    std::filesystem::path tmp_;
+    testing_support::TempDir dir_;
+    const std::filesystem::path tmp_ = dir_.Path();
     std::filesystem::path track_;
     std::shared_ptr<platform::VirtualAudioDevice> microphone_ =
         std::make_shared<platform::VirtualAudioDevice>("microphone");

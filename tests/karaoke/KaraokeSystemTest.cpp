@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <thread>
 
 #include "karaoke/KaraokeController.h"
@@ -13,6 +12,7 @@
 #include "platform/debug/DebugLog.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/text/Utf.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -23,10 +23,6 @@ std::wstring W(const std::filesystem::path& p) {
 class KaraokeSystemTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::random_device rd;
-        tmp_ =
-            std::filesystem::temp_directory_path() / ("vokari-entry-test-" + std::to_string(rd()));
-        std::filesystem::create_directories(tmp_);
         Touch(tmp_ / "song.mp3");
         Touch(tmp_ / "song.lrc");
         KaraokeSystemSeams seams;
@@ -46,13 +42,12 @@ class KaraokeSystemTest : public ::testing::Test {
         // Other tests of this binary reach the context without a start-up.
         SetKaraokeContextClosed(false);
         SetKaraokeControllerClosed(false);
-        std::error_code ec;
-        std::filesystem::remove_all(tmp_, ec);
     }
 
     static void Touch(const std::filesystem::path& p) { std::ofstream(p) << "x"; }
 
-    std::filesystem::path tmp_;
+    testing_support::TempDir dir_;
+    const std::filesystem::path tmp_ = dir_.Path();
     std::vector<std::wstring> messages_;
     std::vector<std::wstring> melodies_;
     int windows_ = 0;

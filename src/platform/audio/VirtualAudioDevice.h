@@ -41,7 +41,9 @@ struct VirtualBackendOps;
 // period due on every device that uses the clock: first on the capture
 // devices, and once their threads have moved it, on the render devices; it
 // returns when every running device has moved what is due and is waiting
-// again (or when timeoutMs passed: false).
+// again, or false when nothing moved on for timeoutMs (a device that
+// stopped). A long step on a busy machine is waited for, never cut short in
+// the middle, which would leave the capture side periods ahead.
 //
 // The periods of one Tick run in lock-step without sleeping: the stream
 // thread that finishes the last period of one side makes the next side's
@@ -56,6 +58,12 @@ class VirtualAudioClock {
 
     bool Tick(unsigned periods = 1, int timeoutMs = 10000);
     std::uint64_t Ticks() const noexcept { return ticks_.load(); }
+    // The time of the period in progress on the devices' own clock, one
+    // 16 ms period per tick: what a mixer paced by these devices reads as
+    // "now", so that its lateness depends on the periods moved, never on
+    // how busy the machine is.
+    std::uint64_t ElapsedMs() const noexcept { return ticks_.load() * kPeriodMs; }
+    static constexpr std::uint64_t kPeriodMs = 16;
 
   private:
     friend struct VirtualStream;
@@ -82,6 +90,9 @@ class VirtualAudioClock {
     bool stepping_ = false;
     unsigned remaining_ = 0;
     int side_ = 0;
+    // Counts the hand-overs from one side to the other: a Tick gives up
+    // only when none happened for a whole time-out.
+    std::atomic<std::uint64_t> handOvers_{0};
     std::unique_ptr<VirtualClockSignal> done_;
 };
 

@@ -22,7 +22,11 @@ struct ReaderCase {
 std::string Attributes(int count) {
     std::string s;
     for (int i = 0; i < count; ++i) {
-        s += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+        s += " a";
+        s += std::to_string(i);
+        s += "=\"";
+        s += std::to_string(i);
+        s += '"';
     }
     return s;
 }
@@ -30,7 +34,13 @@ std::string Attributes(int count) {
 std::string FirstAttributesDump(int count) {
     std::string s;
     for (int i = 0; i < count; ++i) {
-        s += (i ? "," : "") + ("a" + std::to_string(i)) + "=" + std::to_string(i);
+        if (i > 0) {
+            s += ',';
+        }
+        s += 'a';
+        s += std::to_string(i);
+        s += '=';
+        s += std::to_string(i);
     }
     return s;
 }

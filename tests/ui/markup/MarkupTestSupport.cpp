@@ -13,13 +13,16 @@ void DumpNode(std::string& out, CXmlNode node) {
             if (i > 0) {
                 out += ',';
             }
-            out += platform::ToUtf8(node.AttributeName(i)) + "=" +
-                   platform::ToUtf8(node.AttributeValue(i));
+            out += platform::ToUtf8(node.AttributeName(i));
+            out += '=';
+            out += platform::ToUtf8(node.AttributeValue(i));
         }
         out += ')';
     }
     if (!node.Text().empty()) {
-        out += "'" + platform::ToUtf8(node.Text()) + "'";
+        out += '\'';
+        out += platform::ToUtf8(node.Text());
+        out += '\'';
     }
     if (node.HasChildren()) {
         out += '[';
@@ -44,13 +47,17 @@ void DumpObject(std::string& out, const IXmlObject& object, bool ignoreContainer
             if (i > 0) {
                 out += ',';
             }
-            out += platform::ToUtf8(name) + "=" + platform::ToUtf8(value);
+            out += platform::ToUtf8(name);
+            out += '=';
+            out += platform::ToUtf8(value);
         }
         out += ')';
     }
     const bool container = object.GetChildCount() > 0;
     if (!object.GetText().empty() && !(container && ignoreContainerText)) {
-        out += "'" + platform::ToUtf8(object.GetText()) + "'";
+        out += '\'';
+        out += platform::ToUtf8(object.GetText());
+        out += '\'';
     }
     if (container) {
         out += '[';

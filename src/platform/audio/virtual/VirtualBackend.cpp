@@ -285,7 +285,14 @@ bool VirtualAudioClock::Tick(unsigned periods, int timeoutMs) {
         MakeDue(0);
         AdvanceLocked();
     }
-    const bool finished = done_->event.Wait(timeoutMs);
+    bool finished = false;
+    for (;;) {
+        const std::uint64_t before = handOvers_.load();
+        finished = done_->event.Wait(timeoutMs);
+        if (finished || handOvers_.load() == before) {
+            break;
+        }
+    }
     std::lock_guard step(stepMutex_);
     // A step that timed out is abandoned: the periods made due stay due,
     // the rest are not made due.
@@ -319,6 +326,7 @@ void VirtualAudioClock::AdvanceLocked() {
         }
         // Capture first, so that what is captured in a period can be
         // rendered in the same period.
+        handOvers_.fetch_add(1);
         if (side_ == 0) {
             side_ = 1;
             MakeDue(1);
