@@ -35,5 +35,4 @@ TEST(UnzipFuzzReplay, SeedsAndDamagedSeedsStayInside) {
         }
     }
     EXPECT_GE(seeds, 8);
-    std::filesystem::remove_all(update_fuzz::FuzzRoot());
 }

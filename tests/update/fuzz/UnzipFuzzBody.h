@@ -15,11 +15,20 @@
 
 namespace update_fuzz {
 
+inline std::filesystem::path FuzzRootPath() {
+    return std::filesystem::temp_directory_path() /
+           ("vokari-unzip-fuzz-" + std::to_string(::getpid()));
+}
+
+// The scratch folder of this process, removed when the process ends.
 inline const std::filesystem::path& FuzzRoot() {
     static const std::filesystem::path root = [] {
-        auto p = std::filesystem::temp_directory_path() /
-                 ("vokari-unzip-fuzz-" + std::to_string(::getpid()));
+        auto p = FuzzRootPath();
         std::filesystem::create_directories(p);
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(FuzzRootPath(), ec);
+        });
         return p;
     }();
     return root;
