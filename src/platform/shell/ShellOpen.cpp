@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <thread>
@@ -16,7 +18,16 @@ namespace platform {
 
 namespace {
 constexpr const char* kOpener = "xdg-open";
+
+// An absolute path to a regular file that the user may execute: such a
+// program (an installer) is started itself rather than handed to the
+// desktop, which would only show it.
+bool IsRunnableProgram(const std::string& target) {
+    struct stat st {};
+    return !target.empty() && target.front() == '/' && ::stat(target.c_str(), &st) == 0 &&
+           S_ISREG(st.st_mode) && ::access(target.c_str(), X_OK) == 0;
 }
+}  // namespace
 
 struct ShellOpener::Attributes {
     posix_spawnattr_t attr;
@@ -70,11 +81,19 @@ bool ShellOpener::Open(std::string_view target) const {
     }
     std::string program(kOpener);
     std::string argument(target);
-    char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t pid = 0;
-    if (posix_spawnp(&pid, kOpener, &attributes_->actions, &attributes_->attr, argv, environ) !=
-        0) {
-        return false;
+    if (IsRunnableProgram(argument)) {
+        char* argv[] = {argument.data(), nullptr};
+        if (posix_spawn(&pid, argument.c_str(), &attributes_->actions, &attributes_->attr, argv,
+                        environ) != 0) {
+            return false;
+        }
+    } else {
+        char* argv[] = {program.data(), argument.data(), nullptr};
+        if (posix_spawnp(&pid, kOpener, &attributes_->actions, &attributes_->attr, argv, environ) !=
+            0) {
+            return false;
+        }
     }
     std::thread([pid] {
         int status = 0;

@@ -2,8 +2,9 @@
 // Opening a file, folder or address with the desktop's default handler:
 // xdg-open is started with posix_spawnp and the target as its only
 // argument, never through a shell, so no character of the target is
-// interpreted. The opener runs detached with its standard streams on
-// /dev/null; nobody waits for it (a thread reaps it when it ends).
+// interpreted. An absolute path to a regular file the user may execute
+// (an installer) is started itself, without arguments. The opener runs detached with its standard
+// streams on /dev/null; nobody waits for it (a thread reaps it when it ends).
 #include <string>
 #include <string_view>
 

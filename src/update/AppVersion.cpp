@@ -1,0 +1,231 @@
+#include "update/AppVersion.h"
+
+#include <utility>
+
+#include "platform/folders/Folders.h"
+#include "update/PackageHash.h"
+#include "update/Unzipper.h"
+#include "update/VersionNumber.h"
+
+namespace update {
+namespace {
+constexpr int kResultFailed = 2;
+constexpr std::int64_t kProgressUnit = 1000;
+constexpr int kHundred = 100;
+}  // namespace
+
+CAppVersion::CAppVersion(IDownloadManager& manager, IUpdateSettings& settings, IUpdateUi& ui,
+                         IInstallerLauncher& launcher, AppVersionOptions options)
+    : manager_(manager),
+      settings_(settings),
+      ui_(ui),
+      launcher_(launcher),
+      options_(std::move(options)),
+      versionFolder_(platform::JoinPath(options_.dataFolder, L"Version") + L"/"),
+      programNumber_(VersionNumber(options_.programVersion)) {
+    platform::MakeWholePath(versionFolder_);
+    manager_.AddListener(this);
+}
+
+CAppVersion::~CAppVersion() {
+    downloadEvent_.Set();  // a job still waiting ends now
+    jobIdle_.Set();
+    manager_.RemoveListener(this);
+}
+
+std::wstring CAppVersion::PackagePath() const {
+    return versionFolder_ + kPackageName;
+}
+
+std::wstring CAppVersion::SetupPath() const {
+    return versionFolder_ + kSetupName;
+}
+
+std::wstring CAppVersion::VersionText() const {
+    std::lock_guard lock(recordLock_);
+    return versionReceived_ ? record_.version : std::wstring();
+}
+
+std::wstring CAppVersion::Content() const {
+    std::lock_guard lock(recordLock_);
+    return versionReceived_ ? record_.content : std::wstring();
+}
+
+bool CAppVersion::Forced() const {
+    std::lock_guard lock(recordLock_);
+    return versionReceived_ && record_.forced;
+}
+
+// One request and, when it was not answered from the cache at once, the
+// wait for the answer and the parse of the now cached text.
+void CAppVersion::RequestVersionOnce() {
+    versionEvent_.Reset();
+    versionReceived_ = false;
+    std::wstring name;
+    // The name is known before the request goes out, so that an answer that
+    // arrives at once is not missed.
+    manager_.GetVersionCacheName(name);
+    CVersionRecord record;
+    {
+        std::lock_guard lock(recordLock_);
+        record_.version.clear();
+        requestName_ = name;
+        record = record_;
+    }
+    bool received = manager_.RequestVersion(name, options_.programVersion, record, false);
+    if (!received && versionEvent_.Wait(options_.versionWaitMs) && versionReceived_) {
+        received = manager_.RequestVersion(name, options_.programVersion, record, false);
+    }
+    std::lock_guard lock(recordLock_);
+    if (received) {
+        record_ = record;
+    }
+    versionReceived_ = received;
+}
+
+std::wstring CAppVersion::FetchVersion(bool showDialog) {
+    if (showDialog) {
+        ui_.RunWaiting(L"ml_About_GetWebVersion", false, [this] { RequestVersionOnce(); });
+    } else {
+        RequestVersionOnce();
+    }
+    return VersionText();
+}
+
+bool CAppVersion::IsNewer(bool skipFetch, bool countDownload) {
+    if (!skipFetch && !versionReceived_) {
+        FetchVersion(true);
+    }
+    const std::int64_t newest = VersionNumber(VersionText());
+    if (countDownload && VersionNumber(settings_.LastDownloadVersion()) >= newest) {
+        return false;
+    }
+    return programNumber_ < newest;
+}
+
+bool CAppVersion::IsPackageReady() const {
+    const std::int64_t newest = VersionNumber(VersionText());
+    return newest != 0 && newest == VersionNumber(settings_.LastDownloadVersion()) &&
+           platform::FileExists(PackagePath());
+}
+
+bool CAppVersion::Download() {
+    const std::int64_t newest = VersionNumber(VersionText());
+    if (newest != 0 && VersionNumber(settings_.LastDownloadVersion()) >= newest &&
+        platform::FileExists(PackagePath())) {
+        ui_.PostInstall();
+        return true;
+    }
+    if (downloadRunning_.exchange(true)) {
+        // Another caller's download: wait for it under the dialog.
+        ui_.RunWaiting(L"ml_About_DownloadVersion", true,
+                       [this] { jobIdle_.Wait(options_.downloadWaitMs); });
+        return downloadSucceeded_;
+    }
+    jobIdle_.Reset();
+    ui_.RunWaiting(L"ml_About_DownloadVersion", true, [this] { DownloadJob(); });
+    if (downloadSucceeded_) {
+        ui_.PostInstall();
+    }
+    return downloadSucceeded_;
+}
+
+void CAppVersion::DownloadJob() {
+    downloadEvent_.Reset();
+    downloadSucceeded_ = false;
+    // A refused or timed-out download must not report an earlier success.
+    downloadResult_ = kResultFailed;
+    CVersionRecord record;
+    {
+        std::lock_guard lock(recordLock_);
+        record = record_;
+    }
+    std::wstring fileName = kPackageName;
+    if (manager_.DownloadUpdatePackage(record.packageUrl, versionFolder_, fileName)) {
+        downloadEvent_.Wait(options_.downloadWaitMs);
+    }
+    if (downloadResult_ == 0 && !VerifyPackage()) {
+        downloadResult_ = kResultHashMismatch;
+    }
+    if (downloadResult_ == 0) {
+        // A setup program unpacked from an older package must not be
+        // started for this one.
+        platform::DeleteFile(SetupPath());
+        settings_.SetLastDownloadVersion(record.version);
+        settings_.SetForceUpdate(record.forced);
+        downloadSucceeded_ = true;
+    } else {
+        ui_.PostDownloadFailed(downloadResult_);
+    }
+    downloadRunning_ = false;
+    jobIdle_.Set();
+}
+
+// A package without an announced hash, or with a different one, is deleted.
+bool CAppVersion::VerifyPackage() {
+    std::wstring announced;
+    {
+        std::lock_guard lock(recordLock_);
+        announced = record_.packageHash;
+    }
+    if (PackageMatches(PackagePath(), announced)) {
+        return true;
+    }
+    platform::DeleteFile(PackagePath());
+    return false;
+}
+
+bool CAppVersion::Install() {
+    if (!platform::FileExists(PackagePath())) {
+        return false;
+    }
+    if (!platform::FileExists(SetupPath())) {
+        CUnzipper unzipper;
+        if (!unzipper.Unzip(PackagePath(), versionFolder_)) {
+            return false;
+        }
+    }
+    if (!platform::FileExists(SetupPath())) {
+        return false;
+    }
+    settings_.SetAutoUpdate(1);
+    return launcher_.Start(SetupPath());
+}
+
+void CAppVersion::OnListDownloaded(int result, const std::wstring& name) {
+    {
+        std::lock_guard lock(recordLock_);
+        if (name != requestName_ || requestName_.empty()) {
+            return;
+        }
+    }
+    versionReceived_ = result == 0;
+    versionEvent_.Set();
+}
+
+int CAppVersion::ProgressPercent(std::int64_t done, std::int64_t total) {
+    if (total <= 0 || done < 0 || done >= total) {
+        return -1;
+    }
+    // Whole kilobytes keep the product small for large packages; a total
+    // under one kilobyte is counted in bytes (it would divide by zero).
+    if (total < kProgressUnit) {
+        return static_cast<int>(done * kHundred / total);
+    }
+    return static_cast<int>((done / kProgressUnit) * kHundred / (total / kProgressUnit));
+}
+
+void CAppVersion::OnUpdateProgress(std::int64_t done, std::int64_t total) {
+    const int percent = ProgressPercent(done, total);
+    if (percent >= 0) {
+        ui_.PostProgress(percent);
+    }
+}
+
+void CAppVersion::OnUpdateDownloaded(int result, const std::wstring& /*url*/,
+                                     const std::wstring& /*folder*/, const std::wstring& /*file*/) {
+    downloadResult_ = result;
+    downloadEvent_.Set();
+}
+
+}  // namespace update

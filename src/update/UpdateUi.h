@@ -1,0 +1,29 @@
+#pragma once
+// What the self-update needs from the user interface. The main window and
+// the waiting dialog implement it; every Post... is safe from any thread
+// and reaches its window through the window's message queue, by window id,
+// never through a pointer read on a worker thread.
+#include <functional>
+#include <string_view>
+
+namespace update {
+
+class IUpdateUi {
+  public:
+    virtual ~IUpdateUi() = default;
+    // Runs `job` on a worker thread under the waiting dialog with the
+    // language text `promptKey` (in progress mode when `progress`), and
+    // returns when the job has ended.
+    virtual void RunWaiting(std::wstring_view promptKey, bool progress,
+                            const std::function<void()>& job) = 0;
+    // The percentage of the running download, for the waiting dialog when
+    // it shows progress.
+    virtual void PostProgress(int percent) = 0;
+    // Asks the main window to install the downloaded package.
+    virtual void PostInstall() = 0;
+    // Asks the main window to report a failed download with the texts of
+    // the result code.
+    virtual void PostDownloadFailed(int result) = 0;
+};
+
+}  // namespace update
