@@ -14,10 +14,10 @@ shift || true
 targets=("$@")
 
 "$here/setup.sh" --packages-only
-if [ ! -f "$build_dir/build.ninja" ]; then
-  CC=clang CXX=clang++ cmake -S "$top" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DVOKARI_FUZZ=ON -DVOKARI_TESTS=ON
-fi
+# Configured every time (cheap), so that targets added since the last run
+# are listed below too.
+CC=clang CXX=clang++ cmake -S "$top" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DVOKARI_FUZZ=ON -DVOKARI_TESTS=ON >/dev/null
 if [ ${#targets[@]} -eq 0 ]; then
   mapfile -t targets < <(cd "$build_dir/fuzz" && ls *.corpus-path | sed 's/\.corpus-path$//' | sort)
 fi
