@@ -444,9 +444,12 @@ TEST_F(Manager, CancellingAQueuedSongFreesItAtOnce) {
     EXPECT_FALSE(m->DownloadSong(second));  // already queued
     EXPECT_TRUE(m->CancelSongDownload(second));
     EXPECT_TRUE(m->DownloadSong(second));  // may be asked for again
-    EXPECT_TRUE(m->CancelSongDownload(first));
+    // Still queued behind the first (which keeps the thread busy): freed at
+    // once, so a second cancel finds nothing. Cancelling the first before
+    // would let the thread pick the second up in between.
     EXPECT_TRUE(m->CancelSongDownload(second));
     EXPECT_FALSE(m->CancelSongDownload(second));
+    EXPECT_TRUE(m->CancelSongDownload(first));
 }
 
 TEST_F(Manager, ExpiresTheListCacheAfterFourHours) {
