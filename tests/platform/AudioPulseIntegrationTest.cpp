@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -221,27 +222,26 @@ TEST(AudioPulseIntegration, ToneRenderedThroughTheServerComesBackInTheCapture) {
     // The last two seconds: the tone, at the level it was played.
     ASSERT_GE(captured.size(), std::size_t{4 * 48000 * 2 - 2 * 768 * 2});
     const std::size_t from = captured.size() / 2 - 2 * 48000;
+    // The pitch from the median period between rising zero crossings: a
+    // gap the loaded server drops shifts one period's phase, not the tone.
     double sum = 0;
-    int crossings = 0;
-    double first = -1, last = -1;
+    std::vector<double> periods;
+    double previous = -1;
     for (std::size_t i = from + 1; i < captured.size() / 2; ++i) {
         const double a = captured[2 * (i - 1)], b = captured[2 * i];
         sum += b * b;
         if (a < 0 && b >= 0) {
             const double t = static_cast<double>(i - 1) + (-a) / (b - a);
-            if (first < 0) {
-                first = t;
-            } else {
-                ++crossings;
+            if (previous >= 0) {
+                periods.push_back(t - previous);
             }
-            last = t;
+            previous = t;
         }
     }
     const double peak = std::sqrt(2.0 * sum / static_cast<double>(captured.size() / 2 - from - 1));
-    EXPECT_GT(crossings, 0) << "nothing came back";
-    if (crossings > 0) {
-        EXPECT_NEAR(crossings * 48000.0 / (last - first), 1000.0, 10.0);
-    }
+    ASSERT_GT(periods.size(), 1000u) << "the tone did not come back";
+    std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
+    EXPECT_NEAR(48000.0 / periods[periods.size() / 2], 1000.0, 10.0);
     EXPECT_NEAR(peak, 16384.0, 16384.0 * 0.1);
 }
 
