@@ -24,6 +24,7 @@
 #include "platform/draw/TextLayout.h"
 #include "platform/ui/UiBackends.h"
 #include "platform/ui/UiLoop.h"
+#include "support/WatchedProcess.h"
 
 namespace {
 
@@ -41,36 +42,12 @@ std::filesystem::path WorkDir() {
     return dir;
 }
 
-std::string ReadFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testing_support::Kill;
+using testing_support::ReadFile;
+using testing_support::Shell;
 
-int Shell(const std::string& command) {
-    return std::system(command.c_str());
-}
-
-// Starts a process in the background and returns its pid file. A watcher
-// ends it when this test program ends, however that happens.
 std::filesystem::path Spawn(const std::string& name, const std::string& command) {
-    const auto pidFile = WorkDir() / (name + ".pid");
-    const auto log = WorkDir() / (name + ".log");
-    Shell("(parent=$PPID; " + command + " >'" + log.string() + "' 2>&1 & child=$!; echo $child >'" +
-          pidFile.string() +
-          "'; while kill -0 $parent 2>/dev/null && kill -0 $child 2>/dev/null; " +
-          "do sleep 1; done; kill $child 2>/dev/null) >/dev/null 2>&1 &");
-    const std::uint64_t deadline = MonotonicMs() + 10000;
-    while (!std::filesystem::exists(pidFile) && MonotonicMs() < deadline) {
-        SleepMs(20);
-    }
-    return pidFile;
-}
-
-void Kill(const std::filesystem::path& pidFile) {
-    if (std::filesystem::exists(pidFile)) {
-        Shell("kill $(cat '" + pidFile.string() + "') 2>/dev/null");
-        std::filesystem::remove(pidFile);
-    }
+    return testing_support::Spawn(WorkDir(), name, command);
 }
 
 // One virtual X server for the whole program: GTK opens its display once.

@@ -16,6 +16,7 @@
 #include "platform/gtk/GtkBackend.h"
 #include "platform/ui/UiBackends.h"
 #include "platform/ui/UiLoop.h"
+#include "support/WatchedProcess.h"
 #include "ui/controls/CxSkinButton2.h"
 #include "ui/controls/CxSkinDialog.h"
 #include "ui/controls/CxSkinStatic2.h"
@@ -35,36 +36,12 @@ std::filesystem::path WorkDir() {
     return dir;
 }
 
-int Shell(const std::string& command) {
-    return std::system(command.c_str());
-}
+using testing_support::Kill;
+using testing_support::ReadFile;
+using testing_support::Shell;
 
-std::string ReadFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Starts a process in the background; a watcher ends it when this program
-// ends, however that happens.
 std::filesystem::path Spawn(const std::string& name, const std::string& command) {
-    const auto pidFile = WorkDir() / (name + ".pid");
-    const auto log = WorkDir() / (name + ".log");
-    Shell("(parent=$PPID; " + command + " >'" + log.string() + "' 2>&1 & child=$!; echo $child >'" +
-          pidFile.string() +
-          "'; while kill -0 $parent 2>/dev/null && kill -0 $child 2>/dev/null; " +
-          "do sleep 1; done; kill $child 2>/dev/null) >/dev/null 2>&1 &");
-    const std::uint64_t deadline = platform::MonotonicMs() + 10000;
-    while (!std::filesystem::exists(pidFile) && platform::MonotonicMs() < deadline) {
-        platform::SleepMs(20);
-    }
-    return pidFile;
-}
-
-void Kill(const std::filesystem::path& pidFile) {
-    if (std::filesystem::exists(pidFile)) {
-        Shell("kill $(cat '" + pidFile.string() + "') 2>/dev/null");
-        std::filesystem::remove(pidFile);
-    }
+    return testing_support::Spawn(WorkDir(), name, command);
 }
 
 class XServer : public ::testing::Environment {
