@@ -24,6 +24,7 @@
 #include "platform/draw/TextLayout.h"
 #include "platform/ui/UiBackends.h"
 #include "platform/ui/UiLoop.h"
+#include "support/LoopPump.h"
 #include "support/WatchedProcess.h"
 
 namespace {
@@ -188,24 +189,10 @@ class Gtk : public ::testing::Test {
     }
 
     // Runs the loop for a while so that GTK maps, draws and delivers.
-    static void Pump(unsigned ms) {
-        const std::uint64_t end = MonotonicMs() + ms;
-        while (MonotonicMs() < end) {
-            loop_->RunPending();
-            backend_->Wait(10);
-        }
-    }
+    static void Pump(unsigned ms) { testing_support::PumpFor(*loop_, *backend_, ms); }
     template <typename Done>
     static bool PumpUntil(Done done, unsigned ms = 10000) {
-        const std::uint64_t end = MonotonicMs() + ms;
-        while (!done()) {
-            if (MonotonicMs() >= end) {
-                return false;
-            }
-            loop_->RunPending();
-            backend_->Wait(10);
-        }
-        return true;
+        return testing_support::PumpUntil(*loop_, *backend_, done, ms);
     }
     WindowId Show(Recorder& r, Rect rect, const Surface& frame, std::uint8_t alpha,
                   WindowKind kind = WindowKind::TopLevel, WindowId owner = 0) {

@@ -16,6 +16,7 @@
 #include "platform/gtk/GtkBackend.h"
 #include "platform/ui/UiBackends.h"
 #include "platform/ui/UiLoop.h"
+#include "support/LoopPump.h"
 #include "support/WatchedProcess.h"
 #include "ui/controls/CxSkinButton2.h"
 #include "ui/controls/CxSkinDialog.h"
@@ -96,24 +97,10 @@ class SkinGui : public ::testing::Test {
         ASSERT_EQ(backend_->Kind(), platform::UiBackendKind::Gtk) << "no display";
     }
 
-    static void Pump(unsigned ms) {
-        const std::uint64_t end = platform::MonotonicMs() + ms;
-        while (platform::MonotonicMs() < end) {
-            loop_->RunPending();
-            backend_->Wait(10);
-        }
-    }
+    static void Pump(unsigned ms) { testing_support::PumpFor(*loop_, *backend_, ms); }
     template <typename Done>
     static bool PumpUntil(Done done, unsigned ms = 10000) {
-        const std::uint64_t end = platform::MonotonicMs() + ms;
-        while (!done()) {
-            if (platform::MonotonicMs() >= end) {
-                return false;
-            }
-            loop_->RunPending();
-            backend_->Wait(10);
-        }
-        return true;
+        return testing_support::PumpUntil(*loop_, *backend_, done, ms);
     }
     // A shown 300 x 200 dialog, centred on the screen.
     std::unique_ptr<CxSkinDialog> MakeDialog(platform::WindowId owner = 0, int w = 300,

@@ -16,6 +16,7 @@
 #include "platform/text/Utf.h"
 #include "platform/ui/UiBackends.h"
 #include "platform/ui/UiLoop.h"
+#include "support/LoopPump.h"
 #include "ui/controls/CxSkinMenu.h"
 #include "ui/controls/CxSkinSlider.h"
 #include "ui/controls/CxSkinTextBox.h"
@@ -81,24 +82,10 @@ class TextAndPopupGui : public ::testing::Test {
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
-    static void Pump(unsigned ms) {
-        const std::uint64_t end = platform::MonotonicMs() + ms;
-        while (platform::MonotonicMs() < end) {
-            loop_->RunPending();
-            backend_->Wait(10);
-        }
-    }
+    static void Pump(unsigned ms) { testing_support::PumpFor(*loop_, *backend_, ms); }
     template <typename Done>
     static bool PumpUntil(Done done, unsigned ms = 10000) {
-        const std::uint64_t end = platform::MonotonicMs() + ms;
-        while (!done()) {
-            if (platform::MonotonicMs() >= end) {
-                return false;
-            }
-            loop_->RunPending();
-            backend_->Wait(10);
-        }
-        return true;
+        return testing_support::PumpUntil(*loop_, *backend_, done, ms);
     }
     std::string At(int x, int y) const {
         const platform::Rect r = loop_->GetRect(dialog_->Window());
