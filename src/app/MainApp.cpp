@@ -107,8 +107,13 @@ bool CMainApp::InitInstance(const std::vector<std::wstring>& args) {
         return false;
     }
 
-    // Drawing layer.
+    // Drawing layer: without it there is no window to run, which the seam
+    // reports.
     drawingStarted_ = seams_.StartDrawing();
+    if (!drawingStarted_) {
+        exitCode_ = kExitNoDisplay;
+        return false;
+    }
 
     // Settings.
     settings_ = std::make_unique<CAppSettings>(dataFolder_, programFolder_,
@@ -210,7 +215,7 @@ int CMainApp::ExitInstance() {
         drawingStarted_ = false;
     }
     // The single-instance lock goes with the object.
-    return 0;
+    return exitCode_;
 }
 
 int CMainApp::Run(const std::vector<std::wstring>& args) {

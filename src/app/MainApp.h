@@ -20,6 +20,9 @@ class SingleInstance;
 
 class CMainApp {
   public:
+    // Exit code when the drawing layer cannot start (no display).
+    static constexpr int kExitNoDisplay = 1;
+
     struct Options {
         // Empty: the running program's folder.
         std::wstring programFolder;
@@ -40,7 +43,7 @@ class CMainApp {
     // The start-up sequence; args are the arguments after the program name.
     // Always false: the whole life of the program happens inside it.
     bool InitInstance(const std::vector<std::wstring>& args);
-    // The shut-down sequence; returns the exit code.
+    // The shut-down sequence; returns the exit code (0, or kExitNoDisplay).
     int ExitInstance();
     // InitInstance, then ExitInstance.
     int Run(const std::vector<std::wstring>& args);
@@ -85,6 +88,7 @@ class CMainApp {
     bool versionManagerCreated_ = false;
     bool karaokeStarted_ = false;
     bool exited_ = false;
+    int exitCode_ = 0;
 };
 
 // The running application object, or nullptr outside its lifetime.

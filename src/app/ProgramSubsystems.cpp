@@ -3,14 +3,26 @@
 #include <ctime>
 #include <iostream>
 
+#include "app/CDialogEnvironment.h"
+#include "app/MainApp.h"
 #include "catalogue/DownloadManager.h"
 #include "evaluation/Melody.h"
 #include "evaluation/ScoreEngine.h"
 #include "karaoke/HistoryService.h"
 #include "karaoke/KaraokeSystem.h"
+#include "pages/CDynamicClass.h"
+#include "pages/HandlerRegistration.h"
+#include "platform/clock/Clock.h"
 #include "platform/debug/DebugLog.h"
 #include "platform/folders/Folders.h"
 #include "platform/text/Utf.h"
+#include "platform/ui/UiBackends.h"
+#include "platform/ui/UiLoop.h"
+#include "ui/cml/CCmlController.h"
+#include "ui/cml/CCmlDictionaryLanguage.h"
+#include "ui/controls/CUIDialog.h"
+#include "ui/controls/CxSkinCtrl.h"
+#include "ui/controls/CxSkinImageCache.h"
 
 namespace {
 void Missing(const char* what) {
@@ -29,11 +41,40 @@ std::wstring CommonFolderOf(const std::wstring& dataFolder) {
 }
 }  // namespace
 
+// The windows need a display; without one the program says so in one line
+// and ends (the tests and tools that want no display ask for the headless
+// backend by name).
 bool ProgramSubsystems::StartDrawing() {
-    Missing("The drawing layer");
-    return false;
+    auto backend = platform::OpenUiBackend();
+    if (backend->Kind() == platform::UiBackendKind::Headless && !platform::HeadlessRequested()) {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0') {
+            std::cerr << "Vokari: no display to open the window on (DISPLAY is not set)."
+                      << std::endl;
+        } else {
+            std::cerr << "Vokari: cannot open the display \"" << display << "\"." << std::endl;
+        }
+        return false;
+    }
+    backend_ = std::move(backend);
+    loop_ = std::make_unique<platform::UiLoop>(*backend_, platform::SystemClock());
+    termination_.Start([this](int) { RequestExit(); });
+    return true;
 }
-void ProgramSubsystems::StopDrawing() {}
+
+void ProgramSubsystems::StopDrawing() {
+    termination_.Stop();
+    loop_.reset();
+    backend_.reset();
+}
+
+void ProgramSubsystems::RequestExit() {
+    platform::UiLoop* loop = windowLoop_.load();
+    if (loop == nullptr ||
+        !loop->Post(mainWindow_.load(), platform::msg::kCommand, CMainDlg::kCmdExit)) {
+        exitRequested_ = true;
+    }
+}
 
 ProgramSubsystems::ProgramSubsystems(std::wstring programFolder)
     : programFolder_(std::move(programFolder)) {
@@ -45,7 +86,11 @@ ProgramSubsystems::ProgramSubsystems(std::wstring programFolder)
     }
 }
 
-ProgramSubsystems::~ProgramSubsystems() = default;
+ProgramSubsystems::~ProgramSubsystems() {
+    // Nothing the toolkit keeps process-wide may point into this object.
+    ReleaseMarkupController();
+    StopDrawing();
+}
 
 // The application object asks for the configured culture and then for the
 // fallback itself, and reports when neither loads; a failed load leaves no
@@ -56,6 +101,8 @@ bool ProgramSubsystems::LoadDictionary(const std::wstring& culture) {
         return false;
     }
     dictionary_ = std::move(dictionary);
+    // The controls pick their default font family by the culture.
+    CxSkinCtrl::SetUiCulture(culture);
     return true;
 }
 std::wstring ProgramSubsystems::LookUpText(const std::wstring& key) {
@@ -79,12 +126,36 @@ int ProgramSubsystems::ShowMessageBox(int, const std::wstring& text1, const std:
     return 1;
 }
 
+// A controller whose skin has no dictionary list is still made: it builds
+// nothing, and the main window then ends at once.
 bool ProgramSubsystems::CreateMarkupController() {
-    Missing("The markup controller");
-    return false;
+    if (!dictionary_) {
+        return false;
+    }
+    language_ = std::make_unique<CCmlDictionaryLanguage>(*dictionary_);
+    CxSkinCtrl::SetLanguage(language_.get());
+    controller_ = std::make_unique<CCmlController>(programFolder_ + L"Skin/Vokari/",
+                                                   language_.get(), &handlers_);
+    pages::RegisterHandlers();
+    environment_ = std::make_unique<CDialogEnvironment>(*controller_);
+    CUIDialog::SetEnvironment(environment_.get());
+    return true;
 }
-void ProgramSubsystems::ReleaseMarkupController() {}
-void ProgramSubsystems::ShutdownSkinToolkit() {}
+
+void ProgramSubsystems::ReleaseMarkupController() {
+    CUIDialog::SetEnvironment(nullptr);
+    environment_.reset();
+    controller_.reset();
+    CxSkinCtrl::SetLanguage(nullptr);
+    language_.reset();
+}
+
+void ProgramSubsystems::ShutdownSkinToolkit() {
+    CxSkinImageCache::Instance().Clear();
+    for (const std::wstring& name : CDynamicClass::RegisteredNames()) {
+        CDynamicClass::Unregister(name);
+    }
+}
 
 bool ProgramSubsystems::CreateVersionManager() {
     Missing("The version manager");
@@ -157,10 +228,39 @@ int ProgramSubsystems::KaraokeSystemShutdown() {
     return result;
 }
 
-void ProgramSubsystems::RunMainWindow(CMainApp&) {
-    Missing("The main window");
+CMainDlg::Hooks ProgramSubsystems::MainWindowHooks() {
+    CMainDlg::Hooks hooks;
+    hooks.checkVersion = [] { Missing("The version check"); };
+    hooks.releaseDownloadManager = [this] { ReleaseDownloaderManager(); };
+    return hooks;
 }
-void ProgramSubsystems::PostActivation(unsigned) {}
+
+void ProgramSubsystems::RunMainWindow(CMainApp& app) {
+    if (!loop_ || !environment_ || exitRequested_) {
+        return;
+    }
+    CMainDlg window(*loop_, app, MainWindowHooks());
+    environment_->SetMainWindow(&window);
+    if (window.Open()) {
+        mainWindow_ = window.Window();
+        windowLoop_ = loop_.get();
+        // A request to end that came while the window was being built.
+        if (exitRequested_) {
+            RequestExit();
+        }
+        window.Run();
+    }
+    windowLoop_ = nullptr;
+    mainWindow_ = 0;
+    environment_->SetMainWindow(nullptr);
+}
+
+// Activations are dropped until the main window runs.
+void ProgramSubsystems::PostActivation(unsigned flags) {
+    if (platform::UiLoop* loop = windowLoop_.load()) {
+        loop->Post(mainWindow_.load(), CMainDlg::kSelfActivated, flags);
+    }
+}
 
 std::int64_t ProgramSubsystems::Now() {
     return static_cast<std::int64_t>(std::time(nullptr));

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <atomic>
+#include <clocale>
 #include <cstring>
 #include <map>
 
@@ -28,6 +29,7 @@ struct NativeWindow {
     bool shaped = false;
     CursorKind cursor = CursorKind::Arrow;
     bool popup = false;
+    bool minimized = false;
     std::uint64_t shownOrder = 0;
 };
 
@@ -417,6 +419,11 @@ GtkBackend::GtkBackend() : impl_(std::make_unique<Impl>()) {}
 std::unique_ptr<GtkBackend> GtkBackend::Open() {
     UseThirdPartyLeakSuppressions();
     gdk_set_allowed_backends("x11");
+    // GTK would set the whole locale from the environment, and with it the
+    // decimal comma of many languages in every number the C library prints
+    // or reads; only the character type is taken (input methods need it).
+    gtk_disable_setlocale();
+    std::setlocale(LC_CTYPE, "");
     if (!gtk_init_check(nullptr, nullptr) || !gdk_display_get_default()) {
         return nullptr;
     }
@@ -574,6 +581,10 @@ void GtkBackend::UpdateWindow(WindowId id, const WindowState& state) {
             UpdateGrab(impl_.get());
         }
     }
+    if (state.visible && state.minimized != w->minimized) {
+        state.minimized ? gtk_window_iconify(window) : gtk_window_deiconify(window);
+    }
+    w->minimized = state.visible && state.minimized;
     if (GdkWindow* gdk = gtk_widget_get_window(w->widget); gdk && state.cursor != w->cursor) {
         GdkCursor* cursor =
             gdk_cursor_new_from_name(gdk_window_get_display(gdk), CursorName(state.cursor));
@@ -582,6 +593,14 @@ void GtkBackend::UpdateWindow(WindowId id, const WindowState& state) {
             g_object_unref(cursor);
         }
         w->cursor = state.cursor;
+    }
+}
+
+void GtkBackend::Raise(WindowId id) {
+    const auto it = impl_->windows.find(id);
+    if (it != impl_->windows.end() && gtk_widget_get_visible(it->second->widget)) {
+        // Present also un-iconifies and, under a window manager, asks for the focus.
+        gtk_window_present(GTK_WINDOW(it->second->widget));
     }
 }
 

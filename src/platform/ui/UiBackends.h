@@ -18,4 +18,8 @@ enum class UiBackendChoice {
 
 std::unique_ptr<UiBackend> OpenUiBackend(UiBackendChoice choice = UiBackendChoice::Automatic);
 
+// True when the environment asks for the headless backend (tests and tools
+// that run the program without a display on purpose).
+bool HeadlessRequested();
+
 }  // namespace platform
