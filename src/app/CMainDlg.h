@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "pages/IMainHandler.h"
 #include "ui/controls/CUIDialog.h"
 
 class CMainApp;
@@ -17,11 +18,11 @@ class CMainApp;
 class CMainDlg : public CUIDialog {
   public:
     // Window commands (message platform::msg::kCommand, wParam).
-    static constexpr std::uintptr_t kCmdHide = 1001;
-    static constexpr std::uintptr_t kCmdMinimize = 1002;
-    static constexpr std::uintptr_t kCmdRestore = 32887;
-    static constexpr std::uintptr_t kCmdExit = 32888;
-    static constexpr std::uintptr_t kCmdExitNow = 32890;
+    static constexpr std::uintptr_t kCmdHide = main_window::kCmdHide;
+    static constexpr std::uintptr_t kCmdMinimize = main_window::kCmdMinimize;
+    static constexpr std::uintptr_t kCmdRestore = main_window::kCmdRestore;
+    static constexpr std::uintptr_t kCmdExit = main_window::kCmdExit;
+    static constexpr std::uintptr_t kCmdExitNow = main_window::kCmdExitNow;
     // 3000 ms after the window opens the version check runs once.
     static constexpr std::uintptr_t kVersionTimer = 1234;
     static constexpr unsigned kVersionTimerMs = 3000;

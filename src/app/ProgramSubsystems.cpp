@@ -4,13 +4,17 @@
 #include <iostream>
 
 #include "app/CDialogEnvironment.h"
+#include "app/CPageEnvironment.h"
 #include "app/MainApp.h"
 #include "catalogue/DownloadManager.h"
 #include "evaluation/Melody.h"
 #include "evaluation/ScoreEngine.h"
 #include "karaoke/HistoryService.h"
 #include "karaoke/KaraokeSystem.h"
+#include "pages/CBaseHandler.h"
 #include "pages/CDynamicClass.h"
+#include "pages/CPageSettings.h"
+#include "pages/CTextBoxMenu.h"
 #include "pages/HandlerRegistration.h"
 #include "platform/clock/Clock.h"
 #include "platform/debug/DebugLog.h"
@@ -23,6 +27,7 @@
 #include "ui/controls/CUIDialog.h"
 #include "ui/controls/CxSkinCtrl.h"
 #include "ui/controls/CxSkinImageCache.h"
+#include "ui/controls/CxSkinMenu.h"
 
 namespace {
 void Missing(const char* what) {
@@ -139,10 +144,18 @@ bool ProgramSubsystems::CreateMarkupController() {
     pages::RegisterHandlers();
     environment_ = std::make_unique<CDialogEnvironment>(*controller_);
     CUIDialog::SetEnvironment(environment_.get());
+    pageEnvironment_ = std::make_unique<CPageEnvironment>(*controller_, *dictionary_, loop_.get());
+    CBaseHandler::SetEnvironment(pageEnvironment_.get());
+    CTextBoxMenu::SetBuilder([this](CxSkinMenu& menu, const std::wstring& document) {
+        return controller_->LoadWindow(controller_->DocumentPath(document), &menu, nullptr);
+    });
     return true;
 }
 
 void ProgramSubsystems::ReleaseMarkupController() {
+    CTextBoxMenu::SetBuilder({});
+    CBaseHandler::SetEnvironment(nullptr);
+    pageEnvironment_.reset();
     CUIDialog::SetEnvironment(nullptr);
     environment_.reset();
     controller_.reset();
@@ -236,11 +249,13 @@ CMainDlg::Hooks ProgramSubsystems::MainWindowHooks() {
 }
 
 void ProgramSubsystems::RunMainWindow(CMainApp& app) {
-    if (!loop_ || !environment_ || exitRequested_) {
+    if (!loop_ || !environment_ || !pageEnvironment_ || exitRequested_) {
         return;
     }
     CMainDlg window(*loop_, app, MainWindowHooks());
     environment_->SetMainWindow(&window);
+    pageEnvironment_->SetMainWindow(&app, &window);
+    CPageSettings::Install(app.Settings());
     if (window.Open()) {
         mainWindow_ = window.Window();
         windowLoop_ = loop_.get();
@@ -252,6 +267,8 @@ void ProgramSubsystems::RunMainWindow(CMainApp& app) {
     }
     windowLoop_ = nullptr;
     mainWindow_ = 0;
+    CPageSettings::Install(nullptr);
+    pageEnvironment_->SetMainWindow(nullptr, nullptr);
     environment_->SetMainWindow(nullptr);
 }
 

@@ -24,6 +24,7 @@ class UiLoop;
 class CCmlController;
 class CCmlDictionaryLanguage;
 class CDialogEnvironment;
+class CPageEnvironment;
 
 class ProgramSubsystems : public IAppSeams {
   public:
@@ -90,6 +91,7 @@ class ProgramSubsystems : public IAppSeams {
     CRegisteredHandlers handlers_;
     std::unique_ptr<CCmlController> controller_;
     std::unique_ptr<CDialogEnvironment> environment_;
+    std::unique_ptr<CPageEnvironment> pageEnvironment_;
     // Reached from the single-instance and signal threads: the loop that
     // runs the main window (null outside it) and the window.
     std::atomic<platform::UiLoop*> windowLoop_{nullptr};

@@ -32,6 +32,7 @@ class MainHandler : public IxSkinDialogHandler, public IMainHandler {
     void Restore() override { ++restored; }
     void Minimize() override {}
     void Close() override {}
+    void ShowException(int, int, const std::wstring&, int) override {}
     int loaded = 0;
     int restored = 0;
 };
