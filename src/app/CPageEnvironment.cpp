@@ -4,7 +4,6 @@
 #include "app/MainApp.h"
 #include "app/startup/CLanguageDictionary.h"
 #include "pages/IHandler.h"
-#include "platform/debug/DebugLog.h"
 #include "platform/ui/UiLoop.h"
 #include "ui/cml/CCmlController.h"
 #include "ui/controls/IxSkinDialogHandler.h"
@@ -26,17 +25,20 @@ std::wstring CPageEnvironment::TakeText(const std::wstring& key) {
     return dictionary_.TakeOneShot(key);
 }
 
-int CPageEnvironment::ShowMessageBox(CLayerDialog*, int style, const std::wstring& text1,
-                                     const std::optional<std::wstring>& text2, int type, int, int) {
+int CPageEnvironment::ShowMessageBox(CLayerDialog* parent, int style, const std::wstring& text1,
+                                     const std::optional<std::wstring>& text2, int type, int x,
+                                     int y) {
     CMainApp* app = app_ ? app_ : GetMainApp();
-    return app ? app->ShowMessageBox(style, text1, text2.value_or(std::wstring()), type)
+    return app ? app->ShowMessageBox(parent, style, text1, text2, type, x, y)
                : CWaitingWorker::kResultCancel;
 }
 
-int CPageEnvironment::RunWithWaitingDialog(const CWaitingWorker::Job&, void*, const std::wstring&,
-                                           bool, const platform::Rect&) {
-    platform::DebugOutput("The waiting dialog is not part of this build yet.\n");
-    return CWaitingWorker::kResultCancel;
+int CPageEnvironment::RunWithWaitingDialog(const CWaitingWorker::Job& job, void* context,
+                                           const std::wstring& prompt, bool alternateBackground,
+                                           const platform::Rect& rect) {
+    CMainApp* app = app_ ? app_ : GetMainApp();
+    return app ? app->RunWithWaitingDialog(job, context, prompt, alternateBackground, rect)
+               : CWaitingWorker::kResultCancel;
 }
 
 IHandler* CPageEnvironment::MainHandler() {

@@ -14,6 +14,7 @@
 #include "pages/CBaseHandler.h"
 #include "pages/CDynamicClass.h"
 #include "pages/CPageSettings.h"
+#include "pages/CShellDialogs.h"
 #include "pages/CTextBoxMenu.h"
 #include "pages/HandlerRegistration.h"
 #include "platform/clock/Clock.h"
@@ -149,10 +150,24 @@ bool ProgramSubsystems::CreateMarkupController() {
     CTextBoxMenu::SetBuilder([this](CxSkinMenu& menu, const std::wstring& document) {
         return controller_->LoadWindow(controller_->DocumentPath(document), &menu, nullptr);
     });
+    // From here on message boxes are the skinned ones, when there is a skin
+    // to build them from; otherwise they stay on the plain channel.
+    if (loop_ && !controller_->IsInert()) {
+        shellDialogs_ = std::make_unique<CShellDialogs>(
+            *loop_, *dictionary_, [this]() -> CLayerDialog* { return window_; },
+            controller_->SkinFolder());
+        if (CMainApp* app = GetMainApp()) {
+            app->SetShellDialogs(shellDialogs_.get());
+        }
+    }
     return true;
 }
 
 void ProgramSubsystems::ReleaseMarkupController() {
+    if (CMainApp* app = GetMainApp()) {
+        app->SetShellDialogs(nullptr);
+    }
+    shellDialogs_.reset();
     CTextBoxMenu::SetBuilder({});
     CBaseHandler::SetEnvironment(nullptr);
     pageEnvironment_.reset();
@@ -244,7 +259,13 @@ int ProgramSubsystems::KaraokeSystemShutdown() {
 CMainDlg::Hooks ProgramSubsystems::MainWindowHooks() {
     CMainDlg::Hooks hooks;
     hooks.checkVersion = [] { Missing("The version check"); };
-    hooks.releaseDownloadManager = [this] { ReleaseDownloaderManager(); };
+    hooks.releaseDownloadManager = [this] {
+        // Threads the release joins may be waiting for a message box.
+        if (shellDialogs_) {
+            shellDialogs_->Close();
+        }
+        ReleaseDownloaderManager();
+    };
     return hooks;
 }
 
@@ -253,6 +274,7 @@ void ProgramSubsystems::RunMainWindow(CMainApp& app) {
         return;
     }
     CMainDlg window(*loop_, app, MainWindowHooks());
+    window_ = &window;
     environment_->SetMainWindow(&window);
     pageEnvironment_->SetMainWindow(&app, &window);
     CPageSettings::Install(app.Settings());
@@ -270,6 +292,7 @@ void ProgramSubsystems::RunMainWindow(CMainApp& app) {
     CPageSettings::Install(nullptr);
     pageEnvironment_->SetMainWindow(nullptr, nullptr);
     environment_->SetMainWindow(nullptr);
+    window_ = nullptr;
 }
 
 // Activations are dropped until the main window runs.

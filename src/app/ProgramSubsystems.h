@@ -25,6 +25,7 @@ class CCmlController;
 class CCmlDictionaryLanguage;
 class CDialogEnvironment;
 class CPageEnvironment;
+class CShellDialogs;
 
 class ProgramSubsystems : public IAppSeams {
   public:
@@ -92,6 +93,9 @@ class ProgramSubsystems : public IAppSeams {
     std::unique_ptr<CCmlController> controller_;
     std::unique_ptr<CDialogEnvironment> environment_;
     std::unique_ptr<CPageEnvironment> pageEnvironment_;
+    std::unique_ptr<CShellDialogs> shellDialogs_;
+    // The main window while it runs (user-interface thread).
+    CMainDlg* window_ = nullptr;
     // Reached from the single-instance and signal threads: the loop that
     // runs the main window (null outside it) and the window.
     std::atomic<platform::UiLoop*> windowLoop_{nullptr};

@@ -124,6 +124,8 @@ class CBaseHandler : public IHandler, public CDynamicObject, public IDownloadMan
     std::vector<std::wstring> CachedPageNames() const;
     // The handler of a page element (its document's handler), or null.
     static IHandler* HandlerOfPage(CLayerWnd* page);
+    // The first element named name in subtree (depth first), or null.
+    static CLayerWnd* FindElementIn(CLayerWnd& subtree, const std::wstring& name);
 
   protected:
     void OnContentLoaded() override;
@@ -135,8 +137,6 @@ class CBaseHandler : public IHandler, public CDynamicObject, public IDownloadMan
         return dynamic_cast<Control*>(FindElement(name));
     }
     CLayerWnd* FindElement(const std::wstring& name) const;
-    // The first element named name in subtree (depth first), or null.
-    static CLayerWnd* FindElementIn(CLayerWnd& subtree, const std::wstring& name);
     std::wstring LookUpText(const std::wstring& key) const;
     // The message box at the handler's message offsets from the main window.
     int ShowMessage(int style, const std::wstring& text1, const std::optional<std::wstring>& text2,
