@@ -37,8 +37,9 @@ constexpr int kTabY = kBrowserTop + 8 + 20;
 constexpr int kNewestX = 24 + 30;
 constexpr int kRankingX = 132 + 30;
 constexpr int kCloseX = 976 + 14, kCloseY = 12 + 14;
-// The message box's Yes button in its window.
+// The message box's Yes and No buttons in its window.
 constexpr int kYesX = 160 + 40, kYesY = 184 + 16;
+constexpr int kNoX = 296 + 40, kNoY = 184 + 16;
 
 fs::path WorkDir() {
     static const fs::path dir = [] {
@@ -249,7 +250,7 @@ TEST_F(MainWindowGui, SecondStartBringsTheFirstToTheFrontAndEndsWithZero) {
     Child cover({"/usr/bin/xmessage", "-geometry", "1280x800+0+0", "cover"}, Env());
     std::ostringstream id;
     id << "0x" << std::hex << window->window << " ";
-    // xwininfo lists the root's children bottom to top: whether the main
+    // xwininfo lists the root's children top to bottom: whether the main
     // window lies above the cover.
     const auto mainAbove = [&] {
         std::istringstream tree(Capture("xwininfo -root -children"));
@@ -260,7 +261,8 @@ TEST_F(MainWindowGui, SecondStartBringsTheFirstToTheFrontAndEndsWithZero) {
             main = line.find(id.str()) != std::string::npos ? index : main;
             covering = line.find("\"xmessage\"") != std::string::npos ? index : covering;
         }
-        return covering < 0 ? std::optional<bool>() : std::optional<bool>(main > covering);
+        return covering < 0 ? std::optional<bool>()
+                            : std::optional<bool>(main >= 0 && main < covering);
     };
     ASSERT_TRUE(testing_support::WaitFor([&] { return mainAbove() == false; }, 10000))
         << Capture("xwininfo -root -children");
@@ -278,10 +280,18 @@ TEST_F(MainWindowGui, CloseButtonAsksAndEndsOnYesWithTheSettingsWritten) {
     auto vokari = Start();
     const auto window = WaitForMainWindow(*vokari);
     ASSERT_TRUE(window) << vokari->Err();
+    // Answered with no, the program goes on.
     Click(*window, kCloseX, kCloseY);
-    const auto question = WaitForWindow(*vokari, 440, 240, 10000);
+    auto question = WaitForWindow(*vokari, 440, 240, 10000);
     ASSERT_TRUE(question) << "the exit question shows";
+    Click(*question, kNoX, kNoY);
+    ASSERT_TRUE(testing_support::WaitFor([&] { return Windows(*vokari).size() == 1; }, 10000));
+    EXPECT_FALSE(vokari->Wait(500).has_value());
     EXPECT_FALSE(Exists(SettingsFile()));
+    // With yes it ends.
+    Click(*window, kCloseX, kCloseY);
+    question = WaitForWindow(*vokari, 440, 240, 10000);
+    ASSERT_TRUE(question) << "the exit question shows again";
     Click(*question, kYesX, kYesY);
     ASSERT_EQ(vokari->Wait(30000), 0) << vokari->Err();
     const std::string settings = testing_support::ReadBytes(SettingsFile());
@@ -289,12 +299,21 @@ TEST_F(MainWindowGui, CloseButtonAsksAndEndsOnYesWithTheSettingsWritten) {
 }
 
 TEST_F(MainWindowGui, TerminationSignalEndsTheProgramTheSameWay) {
-    auto vokari = Start();
-    ASSERT_TRUE(WaitForMainWindow(*vokari)) << vokari->Err();
-    vokari->Kill(SIGTERM);
-    ASSERT_EQ(vokari->Wait(30000), 0) << vokari->Err();
-    EXPECT_NE(testing_support::ReadBytes(SettingsFile()).find("LastWebSyncTime="),
-              std::string::npos);
+    for (const bool questionOpen : {false, true}) {
+        SCOPED_TRACE(questionOpen ? "with the exit question open" : "from the main window");
+        std::filesystem::remove(SettingsFile());
+        auto vokari = Start();
+        const auto window = WaitForMainWindow(*vokari);
+        ASSERT_TRUE(window) << vokari->Err();
+        if (questionOpen) {
+            Click(*window, kCloseX, kCloseY);
+            ASSERT_TRUE(WaitForWindow(*vokari, 440, 240, 10000));
+        }
+        vokari->Kill(SIGTERM);
+        ASSERT_EQ(vokari->Wait(30000), 0) << vokari->Err();
+        EXPECT_NE(testing_support::ReadBytes(SettingsFile()).find("LastWebSyncTime="),
+                  std::string::npos);
+    }
 }
 
 // One picture of the main window per culture, for docs/screens.
