@@ -144,6 +144,8 @@ bool ProgramSubsystems::CreateMarkupController() {
                                                    language_.get(), &handlers_);
     pages::RegisterHandlers();
     environment_ = std::make_unique<CDialogEnvironment>(*controller_);
+    environment_->SetMessageShower(
+        [this](std::intptr_t resultCode) { ShowResultMessage(resultCode); });
     CUIDialog::SetEnvironment(environment_.get());
     pageEnvironment_ = std::make_unique<CPageEnvironment>(*controller_, *dictionary_, loop_.get());
     CBaseHandler::SetEnvironment(pageEnvironment_.get());
@@ -254,6 +256,23 @@ int ProgramSubsystems::KaraokeSystemShutdown() {
     // The seams point into this object; none may outlive it.
     SetKaraokeSystemSeams({});
     return result;
+}
+
+// The network error message of a result code, centred on the main window.
+void ProgramSubsystems::ShowResultMessage(std::intptr_t resultCode) {
+    CMainApp* app = GetMainApp();
+    if (!app || !dictionary_) {
+        return;
+    }
+    const CBaseHandler::NetworkErrorKeys keys =
+        CBaseHandler::NetworkErrorKeysFor(static_cast<int>(resultCode));
+    std::optional<std::wstring> text;
+    if (keys.textKey) {
+        text = dictionary_->Lookup(keys.textKey);
+    }
+    app->ShowMessageBox(nullptr,
+                        text ? CBaseHandler::kStyleTitleAndText : CBaseHandler::kStyleMessage,
+                        dictionary_->Lookup(keys.titleKey), text, CBaseHandler::kTypeError, -1, -1);
 }
 
 CMainDlg::Hooks ProgramSubsystems::MainWindowHooks() {

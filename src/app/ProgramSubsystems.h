@@ -75,6 +75,9 @@ class ProgramSubsystems : public IAppSeams {
   private:
     // The main window's hooks into the subsystems it does not own.
     CMainDlg::Hooks MainWindowHooks();
+    // The message of a failed request's result code (element message 1135
+    // without an element).
+    void ShowResultMessage(std::intptr_t resultCode);
     // A request to end from the desktop: the main window's exit command,
     // or, before it runs, no main window at all.
     void RequestExit();
