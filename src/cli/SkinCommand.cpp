@@ -246,7 +246,9 @@ int RunCheck(std::span<const std::string> args, std::ostream& out, std::ostream&
             if (f.kind == CCmlDiagnostics::Kind::MissingKey) {
                 line += L" [" + cultureName + L"]";
             }
-            (f.kind == CCmlDiagnostics::Kind::NoControl ? notes : problems).insert(line);
+            const bool note = f.kind == CCmlDiagnostics::Kind::NoControl ||
+                              f.kind == CCmlDiagnostics::Kind::NoEffect;
+            (note ? notes : problems).insert(line);
         }
     }
     platform::SetDebugSink(previous);

@@ -271,6 +271,49 @@ CmlOutcome ApplyColour(const std::wstring& value, const std::function<void(std::
     return CmlOutcome::Applied;
 }
 
+CmlOutcome ApplyMargins(const std::wstring& value,
+                        const std::function<void(int, int, int, int)>& set) {
+    const auto margins = ParseMargins(value);
+    if (!margins) {
+        return CmlOutcome::BadValue;
+    }
+    set((*margins)[0], (*margins)[1], (*margins)[2], (*margins)[3]);
+    return CmlOutcome::Applied;
+}
+
+CmlOutcome ApplyOption(const std::wstring& value, const std::function<void(bool)>& set) {
+    if (value != L"True" && value != L"False") {
+        return CmlOutcome::BadValue;
+    }
+    set(value == L"True");
+    return CmlOutcome::Applied;
+}
+
+std::optional<int> TextPosition(const std::wstring& value) {
+    if (value == L"IN") {
+        return 1;
+    }
+    if (value == L"LEFT") {
+        return 2;
+    }
+    if (value == L"RIGHT") {
+        return 3;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> ItemFontHeight(const std::wstring& value) {
+    const auto n = ParseNumber(value);
+    if (!n) {
+        return std::nullopt;
+    }
+    return static_cast<int>(Clamp(std::trunc(*n), kMinFontSize, kMaxFontSize));
+}
+
+CmlOutcome WithoutEffect(CmlOutcome checked) {
+    return checked == CmlOutcome::Applied ? CmlOutcome::NoEffect : checked;
+}
+
 std::optional<int> StretchMode(const std::wstring& value) {
     if (value == L"None") {
         return 1;
