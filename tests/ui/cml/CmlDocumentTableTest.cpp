@@ -96,7 +96,8 @@ const Case kCases[] = {
      "  <TextBlock Name=\"Words\" TextWrapping=\"Wrap\" BorderLine=\"1\"/>\n"
      "  <Shape Name=\"Round\" Type=\"Ellipse\" Fill=\"Gradient\" "
      "Gradient.Stops=\"0,Red;1,#FF0000FF\" Gradient.StartPoint=\"0,0\"/>\n"
-     "  <Canvas Name=\"Panel1\"/>\n"
+     "  <Canvas Name=\"Panel1\" Width=\"40\" Background.Image=\"p.png\" Stretch=\"Uniform\" "
+     "Scroll.cx=\"100\"><Button Name=\"InPanel\"/></Canvas>\n"
      "  <Mystery><Button Name=\"Skipped\"/></Mystery>\n"
      "  <Window><Button Name=\"AlsoSkipped\"/></Window>\n"
      "  <Embed Name=\"NoHandler\" Width=\"5\"/>\n"
@@ -110,11 +111,14 @@ const Case kCases[] = {
          "Static Pic #10005 [0,0 0x0] fg=FF101010 size=14",
          "Static Words #10006 [0,0 0x0] fg=FF101010 size=14",
          "Shape Round #10007 [0,0 0x0] fg=FF101010 size=14",
+         "Panel Panel1 #10008 [0,0 40x0] fg=FF101010 size=14",
+         "  Button InPanel #10009 [0,0 0x0] fg=FF101010 size=16",
+         "Panel  #10017 [0,0 0x0] fg=FF101010 size=14",
      },
-     {"<Canvas>: element has no control", "<ListBox>: element has no control",
-      "<ListBoxItem>: element has no control", "<ListCtrl>: element has no control",
-      "<ListCtrl2>: element has no control", "<GroupListCtrl>: element has no control",
-      "<ListCtrlItem>: element has no control", "<Panel>: element has no control"},
+     {"<Canvas> Scroll.cx=\"100\": the control has no such property",
+      "<ListBox>: element has no control", "<ListBoxItem>: element has no control",
+      "<ListCtrl>: element has no control", "<ListCtrl2>: element has no control",
+      "<GroupListCtrl>: element has no control", "<ListCtrlItem>: element has no control"},
      {}},
 
     {"slider, text box, combo box and tab with their items and pages",
@@ -257,6 +261,17 @@ const Case kCases[] = {
      10000,
      true,
      true},
+
+    {"a panel named after a handler keeps that handler",
+     "<Window><Panel Name=\"Main\" Width=\"30\" Height=\"20\"><Button Name=\"In\"/></Panel>"
+     "</Window>",
+     {
+         "Panel Main #10001 [0,0 30x20] fg=FF101010 size=14",
+         "  Handler",
+         "  Button In #10002 [0,0 0x0] fg=FF101010 size=16",
+     },
+     {},
+     {L"create Main", L"attach"}},
 
     {"value syntaxes, clamps and texts",
      "<Window Width=\"300\" Height=\"200\" Opacity=\"0.5\">\n"

@@ -11,6 +11,7 @@
 #include "ui/controls/CxSkinCheckbox.h"
 #include "ui/controls/CxSkinComboBox.h"
 #include "ui/controls/CxSkinMenuItem.h"
+#include "ui/controls/CxSkinPanel.h"
 #include "ui/controls/CxSkinRadioButton.h"
 #include "ui/controls/CxSkinRepeatButton.h"
 #include "ui/controls/CxSkinShape.h"
@@ -129,6 +130,9 @@ std::string TypeOf(const CLayerWnd& e) {
     }
     if (dynamic_cast<const CxSkinTab*>(&e)) {
         return "Tab";
+    }
+    if (dynamic_cast<const CxSkinPanel*>(&e)) {
+        return "Panel";
     }
     if (dynamic_cast<const CxSkinMenuItem*>(&e)) {
         return "MenuItem";
