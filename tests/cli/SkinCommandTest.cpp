@@ -102,6 +102,12 @@ TEST(SkinCommand, CheckListsMissingPictureBadAttributeAndMissingKey) {
     EXPECT_NE(run.out.find("<TextBlock> Text=\"ml_OnlyTwo\": language key has no text, the key "
                            "is shown [zh-TW]"),
               std::string::npos);
+    // A property the control does not have is a note, not a problem.
+    EXPECT_NE(
+        run.out.find("note: markup: BrokenWindow.cml: <Slider> Ticks=\"0,50,100\": the control has "
+                     "no such property"),
+        std::string::npos)
+        << run.out;
     EXPECT_NE(run.out.find("3 problem(s)"), std::string::npos);
 }
 
