@@ -33,10 +33,10 @@ CmlOutcome CCmlTabItem::Apply(const std::wstring& name, const std::wstring& valu
         return cml::ApplyImage(*this, value, [&](const std::wstring& path) { image_ = path; });
     }
     if (name == L"Left") {
-        return cml::ApplyInteger(value, [&](int n) { left_ = n; });
+        return cml::ApplyCoordinate(value, [&](int n) { left_ = n; });
     }
     if (name == L"Top") {
-        return cml::ApplyInteger(value, [&](int n) { top_ = n; });
+        return cml::ApplyCoordinate(value, [&](int n) { top_ = n; });
     }
     return CmlOutcome::Unknown;
 }

@@ -76,15 +76,15 @@ const CtrlTable& CommonTable() {
          }},
         {L"Left",
          [](CCmlObject&, CxSkinCtrl& c, const std::wstring& v) {
-             return ApplyInteger(v, [&](int n) { c.SetLeft(n); });
+             return ApplyCoordinate(v, [&](int n) { c.SetLeft(n); });
          }},
         {L"Top",
          [](CCmlObject&, CxSkinCtrl& c, const std::wstring& v) {
-             return ApplyInteger(v, [&](int n) { c.SetTop(n); });
+             return ApplyCoordinate(v, [&](int n) { c.SetTop(n); });
          }},
         {L"Width",
          [](CCmlObject& e, CxSkinCtrl& c, const std::wstring& v) {
-             const auto n = ParseInteger(v);
+             const auto n = ParseCoordinate(v);
              if (!n || *n < 0) {
                  return CmlOutcome::BadValue;
              }
@@ -94,7 +94,7 @@ const CtrlTable& CommonTable() {
          }},
         {L"Height",
          [](CCmlObject& e, CxSkinCtrl& c, const std::wstring& v) {
-             const auto n = ParseInteger(v);
+             const auto n = ParseCoordinate(v);
              if (!n || *n < 0) {
                  return CmlOutcome::BadValue;
              }
@@ -246,6 +246,15 @@ CmlOutcome ApplyImage(CCmlObject& element, const std::wstring& value,
 
 CmlOutcome ApplyInteger(const std::wstring& value, const std::function<void(int)>& set) {
     const auto n = ParseInteger(value);
+    if (!n) {
+        return CmlOutcome::BadValue;
+    }
+    set(*n);
+    return CmlOutcome::Applied;
+}
+
+CmlOutcome ApplyCoordinate(const std::wstring& value, const std::function<void(int)>& set) {
+    const auto n = ParseCoordinate(value);
     if (!n) {
         return CmlOutcome::BadValue;
     }

@@ -38,6 +38,8 @@ CmlOutcome ApplyImage(CCmlObject& element, const std::wstring& value,
 // Applies an integer, a number, a colour; BadValue when it does not parse.
 CmlOutcome ApplyInteger(const std::wstring& value, const std::function<void(int)>& set);
 CmlOutcome ApplyNumber(const std::wstring& value, const std::function<void(double)>& set);
+// A position or size within kMaxCoordinate of 0.
+CmlOutcome ApplyCoordinate(const std::wstring& value, const std::function<void(int)>& set);
 CmlOutcome ApplyColour(const std::wstring& value, const std::function<void(std::uint32_t)>& set);
 CmlOutcome ApplyMargins(const std::wstring& value,
                         const std::function<void(int, int, int, int)>& set);

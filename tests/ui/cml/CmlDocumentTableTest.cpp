@@ -297,16 +297,19 @@ const Case kCases[] = {
      "TextPosition=\"MIDDLE\" Width=\"-5\" Height=\"abc\" Foreground=\"#F00\" FooBar=\"1\" "
      "Left=\"4\" Text=\"still here\"/>\n"
      "  <TextBlock Name=\"Lower\" Foreground=\"red\"/>\n"
+     "  <Shape Name=\"Far\" Left=\"99999999999\" Width=\"2147483647\" Top=\"-20000000\"/>\n"
      "</Window>\n",
      {
          "Button Bad #10001 [4,0 0x0] text=\"still here\" fg=FF101010 size=16",
          "Static Lower #10002 [0,0 0x0] fg=FF101010 size=14",
+         "Shape Far #10003 [0,0 0x0] fg=FF101010 size=14",
      },
      {"<Window> Stretch=\"Sideways\": bad value", "missing.png\": picture cannot be loaded",
       "<Button> Cursor=\"Pointer\": bad value", "<Button> TextPosition=\"MIDDLE\": bad value",
       "<Button> Width=\"-5\": bad value", "<Button> Height=\"abc\": bad value",
       "<Button> Foreground=\"#F00\": bad value", "<Button> FooBar=\"1\": unknown attribute",
-      "<TextBlock> Foreground=\"red\": bad value"},
+      "<TextBlock> Foreground=\"red\": bad value", "<Shape> Left=\"99999999999\": bad value",
+      "<Shape> Width=\"2147483647\": bad value", "<Shape> Top=\"-20000000\": bad value"},
      {}},
 
     {"identifiers run to 60001 and go on from 30001",
@@ -344,6 +347,14 @@ const Case kCases[] = {
      {},
      {},
      platform::Rect{100, 50, 300, 150}},
+
+    {"LoadContent: a position moved beyond the coordinate range is not taken",
+     "<Button Name=\"Root\" Left=\"2147483000\" Top=\"9999990\"/>",
+     {"Button Root #10001 [100,10000000 200x100] fg=FF101010 size=16"},
+     {"<Button> Left=\"2147483100\": bad value"},
+     {},
+     {},
+     platform::Rect{100, 10, 300, 110}},
 
     {"LoadContent of an unknown root builds nothing",
      "<Mystery><Button/></Mystery>",
