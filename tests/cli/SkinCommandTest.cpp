@@ -67,6 +67,21 @@ TEST(SkinCommand, RendersTheFixtureWindowAsExpected) {
     std::filesystem::remove(out);
 }
 
+TEST(SkinCommand, RendersAMenuDocumentAsTheOpenMenu) {
+    const std::string out = TempPng("menu.png");
+    const auto run = RunCli(
+        {"skin", "render", "FixtureMenu", "--skin", kGoodSkin, "--handler-stubs", "--out", out});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const auto picture = platform::Image::Load(platform::FromUtf8(out));
+    ASSERT_TRUE(picture);
+    const platform::Surface& got = picture->Frame(0);
+    // Five rows, one a separator, below each other.
+    EXPECT_GT(got.Height(), 100);
+    EXPECT_EQ(got.Pixel(5, 5), 0xFF2A323Cu);     // the menu's background
+    EXPECT_EQ(got.Pixel(17, 108), 0xFFC02020u);  // the last item's icon
+    std::filesystem::remove(out);
+}
+
 TEST(SkinCommand, RenderTakesACultureAndASize) {
     const std::string en = TempPng("en2.png"), zh = TempPng("zh.png");
     ASSERT_EQ(RunCli({"skin", "render", "FixtureWindow", "--skin", kGoodSkin, "--handler-stubs",
