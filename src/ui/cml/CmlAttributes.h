@@ -64,10 +64,6 @@ CmlOutcome NoEffectInteger(CCmlObject&, Control&, const std::wstring& value) {
     return WithoutEffect(ApplyInteger(value, [](int) {}));
 }
 template <class Control>
-CmlOutcome NoEffectNumber(CCmlObject&, Control&, const std::wstring& value) {
-    return WithoutEffect(ApplyNumber(value, [](double) {}));
-}
-template <class Control>
 CmlOutcome NoEffectColour(CCmlObject&, Control&, const std::wstring& value) {
     return WithoutEffect(ApplyColour(value, [](std::uint32_t) {}));
 }
