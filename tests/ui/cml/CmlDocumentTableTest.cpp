@@ -198,6 +198,9 @@ const Case kCases[] = {
      "  <TextBox Name=\"T1\" Text=\"ab\"/>\n"
      "  <TextBox Name=\"T2\" Text=\"ab\" Style=\"Open\" MaxLength=\"6\"/>\n"
      "  <ComboBox Name=\"C\"><ComboBoxItem/><ComboBoxItem Content=\"Own\"/></ComboBox>\n"
+     "  <ComboBox Name=\"E\" Style=\"Edit\"/>\n"
+     "  <Tab Name=\"T\"><TabItem Name=\"a\"/><TabItem Name=\"b\" Style=\"Tipped\" "
+     "Text=\"Own\"/></Tab>\n"
      "</Window>\n",
      {
          "Slider S1 #10001 [0,0 0x0] fg=FF101010 size=14 form=0 range=0..200 pos=0 shows=0",
@@ -206,6 +209,12 @@ const Case kCases[] = {
          "TextBox T2 #10004 [0,0 0x0] text=\"ab\" fg=FF101010 size=14 max=6",
          "ComboBox C #10005 [0,0 0x0] fg=FF101010 size=14 rows=[Default|Own]",
          "  Button C.drop #1 [0,0 0x0]",
+         "ComboBox E #10008 [0,0 0x0] fg=FF101010 size=14 rows=[] editable",
+         "  Button E.drop #1 [0,0 0x0]",
+         "  TextBox E.edit #2 [0,0 0x0] fg=FFE8E8E8 size=14",
+         "Tab T #10009 [0,0 0x0] fg=FF101010 size=14 items=2 sel=0",
+         "  TabItem a #0 [0,0 80x28] fg=FF101010 size=14 checked",
+         "  TabItem b #1 [70,0 80x28] text=\"Own\" fg=FF101010 size=14 tip=\"Tip text\"",
      },
      {},
      {},
@@ -213,6 +222,8 @@ const Case kCases[] = {
        "<ResourceDictionary.MergedDictionaries>"
        "<R Source=\"Styles/Control.cml\"/><R Source=\"Styles/Slider.cml\"/>"
        "<R Source=\"Styles/TextBox.cml\"/><R Source=\"Styles/ComboBoxItem.cml\"/>"
+       "<R Source=\"Styles/ComboBox.cml\"/><R Source=\"Styles/Tab.cml\"/>"
+       "<R Source=\"Styles/TabItem.cml\"/>"
        "</ResourceDictionary.MergedDictionaries>"},
       {"Styles/Slider.cml",
        "<Slider><Setter Property=\"Maximum\" Value=\"200\"/>"
@@ -225,7 +236,14 @@ const Case kCases[] = {
        "<Style Key=\"Open\"><Setter Property=\"Password\" Value=\"False\"/>"
        "<Setter Property=\"MaxLength\" Value=\"4\"/></Style></TextBox>"},
       {"Styles/ComboBoxItem.cml",
-       "<ComboBoxItem><Setter Property=\"Content\" Value=\"Default\"/></ComboBoxItem>"}}},
+       "<ComboBoxItem><Setter Property=\"Content\" Value=\"Default\"/></ComboBoxItem>"},
+      {"Styles/ComboBox.cml",
+       "<ComboBox><Style Key=\"Edit\"><Setter Property=\"ComboboxType\" Value=\"dropdown\"/>"
+       "</Style></ComboBox>"},
+      {"Styles/Tab.cml", "<Tab><Setter Property=\"TabType\" Value=\"overlapped\"/></Tab>"},
+      {"Styles/TabItem.cml",
+       "<TabItem><Style Key=\"Tipped\"><Setter Property=\"Tooltip\" Value=\"ml_Tip\"/>"
+       "<Setter Property=\"Text\" Value=\"FromStyle\"/></Style></TabItem>"}}},
 
     {"a menu document builds the menu's items",
      "<SkinMenu Name=\"M\" Background=\"#FF202020\" Opacity=\"0.5\" MaxWidth=\"300\" "
@@ -238,6 +256,7 @@ const Case kCases[] = {
      "Normal.Text.FontHeight=\"250\"/>\n"
      "  <SkinMenuItem Name=\"Tick\" Flags=\"Checked\" Image.Check=\"missing.png\" "
      "Effect=\"Image\"/>\n"
+     "  <SkinMenuItem Name=\"Warn\" Style=\"Warn\" Content=\"W\" Height=\"33\"/>\n"
      "</SkinMenu>\n",
      {
          "Element  #0 [0,0 0x0]",
@@ -245,9 +264,11 @@ const Case kCases[] = {
          "hover=FF0000FF/FFFFFFFF",
          "MenuItem Sep #2 [0,0 0x0] fg=FFE8E8E8 size=14 flags=2048 height=7 "
          "hover=FF3C6EB4/FFFFFFFF",
-         "MenuItem Off #3 [0,0 0x0] text=\"Off\" fg=FFE8E8E8 size=100 flags=2 height=28 "
+         "MenuItem Off #3 [0,0 0x0] text=\"Off\" fg=FFE8E8E8 size=100 flags=2 height=24 "
          "hover=FF3C6EB4/FFFFFFFF",
-         "MenuItem Tick #4 [0,0 0x0] fg=FFE8E8E8 size=14 flags=8 height=28 hover=FF3C6EB4/FFFFFFFF",
+         "MenuItem Tick #4 [0,0 0x0] fg=FFE8E8E8 size=14 flags=8 height=24 hover=FF3C6EB4/FFFFFFFF",
+         "MenuItem Warn #5 [0,0 0x0] text=\"W\" fg=FFFF0000 size=14 flags=0 height=33 "
+         "hover=FF3C6EB4/FFFFFFFF",
      },
      {"<SkinMenu> Name=\"M\": unknown attribute",
       "<SkinMenu> MaxWidth=\"300\": the control has no such property",
@@ -256,7 +277,14 @@ const Case kCases[] = {
       "<SkinMenuItem> Height=\"-3\": bad value", "missing.png\": picture cannot be loaded",
       "<SkinMenuItem> Effect=\"Image\": the control has no such property"},
      {},
-     {},
+     {{"DesignDictResource.cml",
+       "<ResourceDictionary.MergedDictionaries>"
+       "<R Source=\"Styles/Control.cml\"/><R Source=\"Styles/SkinMenuItem.cml\"/>"
+       "</ResourceDictionary.MergedDictionaries>"},
+      {"Styles/SkinMenuItem.cml",
+       "<SkinMenuItem><Setter Property=\"Height\" Value=\"24\"/>"
+       "<Style Key=\"Warn\"><Setter Property=\"Normal.Text.Foreground\" Value=\"Red\"/>"
+       "<Setter Property=\"Height\" Value=\"40\"/></Style></SkinMenuItem>"}},
      std::nullopt,
      10000,
      true,
