@@ -100,6 +100,11 @@ platform::TextLayout& CxSkinListBox::RowLayout(int index) {
     return rows_[static_cast<std::size_t>(index)].layout;
 }
 
+void CxSkinListBox::SetRowText(int index, const std::wstring& text) {
+    rows_[static_cast<std::size_t>(index)].text = text;
+    Redraw();
+}
+
 // ---- the three rows ----
 
 void CxSkinListBox::SetCurSel(int index) {

@@ -122,6 +122,7 @@ class CxSkinListBox : public CxSkinCtrl,
                                                               const wchar_t* message);
     void CheckIndex(int index, const wchar_t* operation) const;
     platform::TextLayout& RowLayout(int index);
+    void SetRowText(int index, const std::wstring& text);
     std::shared_ptr<const platform::Image> background_;
 
   private:
