@@ -7,6 +7,9 @@
 #include "ui/cml/CCmlCanvas.h"
 #include "ui/cml/CCmlCheckbox.h"
 #include "ui/cml/CCmlEmbed.h"
+#include "ui/cml/CCmlListBox.h"
+#include "ui/cml/CCmlListBoxItem.h"
+#include "ui/cml/CCmlListCtrl.h"
 #include "ui/cml/CCmlPendingElement.h"
 #include "ui/cml/CCmlRadioButton.h"
 #include "ui/cml/CCmlRepeatButton.h"
@@ -16,10 +19,9 @@
 namespace cml {
 namespace {
 
-constexpr std::array<std::wstring_view, 14> kPendingElements = {
-    L"Slider",      L"TextBox",  L"ComboBox",  L"ComboBoxItem",  L"ListBox",
-    L"ListBoxItem", L"ListCtrl", L"ListCtrl2", L"GroupListCtrl", L"ListCtrlItem",
-    L"Tab",         L"TabItem",  L"SkinMenu",  L"SkinMenuItem",
+constexpr std::array<std::wstring_view, 11> kPendingElements = {
+    L"Slider",       L"TextBox", L"ComboBox", L"ComboBoxItem", L"ListCtrl2",    L"GroupListCtrl",
+    L"ListCtrlItem", L"Tab",     L"TabItem",  L"SkinMenu",     L"SkinMenuItem",
 };
 
 CCmlObject* MakeElement(const std::wstring& name, CCmlContext& context) {
@@ -43,6 +45,15 @@ CCmlObject* MakeElement(const std::wstring& name, CCmlContext& context) {
     }
     if (name == L"Shape") {
         return new CCmlShape(context, name);
+    }
+    if (name == L"ListBox") {
+        return new CCmlListBox(context, name);
+    }
+    if (name == L"ListBoxItem") {
+        return new CCmlListBoxItem(context);
+    }
+    if (name == L"ListCtrl") {
+        return new CCmlListCtrl(context, name);
     }
     if (name == L"Embed") {
         return new CCmlEmbed(context);

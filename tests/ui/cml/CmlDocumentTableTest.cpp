@@ -110,15 +110,43 @@ const Case kCases[] = {
          "Static Pic #10005 [0,0 0x0] fg=FF101010 size=14",
          "Static Words #10006 [0,0 0x0] fg=FF101010 size=14",
          "Shape Round #10007 [0,0 0x0] fg=FF101010 size=14",
+         "ListBox  #10014 [0,0 0x0] fg=FF101010 size=14 item=24 rows@0,0,0,0",
+         "ListCtrl  #10016 [0,0 0x0] fg=FF101010 size=14 item=24 rows@0,0,0,0",
      },
      {"<Slider>: element has no control", "<Canvas>: element has no control",
       "<ComboBox>: element has no control", "<ComboBoxItem>: element has no control",
-      "<ListBox>: element has no control", "<ListBoxItem>: element has no control",
-      "<ListCtrl>: element has no control", "<ListCtrl2>: element has no control",
-      "<GroupListCtrl>: element has no control", "<ListCtrlItem>: element has no control",
-      "<Tab>: element has no control", "<TabItem>: element has no control",
-      "<SkinMenu>: element has no control", "<SkinMenuItem>: element has no control",
-      "<TextBox>: element has no control", "<Panel>: element has no control"},
+      "<ListCtrl2>: element has no control", "<GroupListCtrl>: element has no control",
+      "<ListCtrlItem>: element has no control", "<Tab>: element has no control",
+      "<TabItem>: element has no control", "<SkinMenu>: element has no control",
+      "<SkinMenuItem>: element has no control", "<TextBox>: element has no control",
+      "<Panel>: element has no control"},
+     {}},
+
+    {"list boxes take their rows from their items; a list control its background",
+     "<Window Width=\"300\" Height=\"200\">\n"
+     "  <ListBox Name=\"Genres\" Left=\"5\" Top=\"6\" Width=\"100\" Height=\"80\" "
+     "Item.Height=\"20\" List.Margin=\"2,3,4,5\" List.Background=\"#FF000000\" "
+     "Item.Text.FontHeight=\"250.7\" Item.Background.Selected=\"Navy\" "
+     "Image.Background=\"p.png\" Scroll.Image.Background=\"p.png\" "
+     "ScrollButton.Top.Image.Normal=\"p.png\" Item.Image.Normal=\"gone.png\" "
+     "List.Margin=\"1,2\" Item.Height=\"0\" Wobble=\"1\">\n"
+     "    <ListBoxItem Name=\"pop\" Content=\"ml_Hello\"/>\n"
+     "    <ListBoxItem Content=\"Rock\" Colour=\"Red\"/>\n"
+     "    <ListBoxItem Name=\"folk\" Content=\"Folk\"/>\n"
+     "  </ListBox>\n"
+     "  <ListBoxItem Name=\"stray\" Content=\"No list\"/>\n"
+     "  <ListCtrl Name=\"History\" List.Background=\"Teal\" Image.Background=\"p.png\" "
+     "Item.Height=\"30\"/>\n"
+     "</Window>\n",
+     {
+         "ListBox Genres #10001 [5,6 100x80] fg=FF101010 size=14 item=20 rows@2,3,96,75 "
+         "[pop:Hello] [:Rock] [folk:Folk]",
+         "ListCtrl History #10006 [0,0 0x0] fg=FF101010 size=14 item=24 rows@0,0,0,0",
+     },
+     {"gone.png\": picture cannot be loaded", "<ListBox> List.Margin=\"1,2\": bad value",
+      "<ListBox> Item.Height=\"0\"", "<ListBox> Wobble=\"1\": unknown attribute",
+      "<ListBoxItem> Colour=\"Red\": unknown attribute",
+      "<ListCtrl> Item.Height=\"30\": unknown attribute"},
      {}},
 
     {"value syntaxes, clamps and texts",
