@@ -3,7 +3,9 @@
 // buttons, row pictures and colours, and refused values.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "FamilyFixture.h"
 #include "karaoke/context/CxSkinControlsException.h"
@@ -551,6 +553,49 @@ TEST_F(ListBoxTest, RefusedValuesChangeNothing) {
             EXPECT_EQ(e.Message(), picture.message + L"/no/such.png");
         }
     }
+}
+
+// ---- rows from other threads ----
+
+// Worker threads never touch the list: they post each row to the
+// user-interface thread, which adds it there while the user scrolls. Every
+// row arrives once, and each worker's rows keep their order.
+TEST_F(ListBoxTest, RowsPostedByWorkersArriveOnceEachInOrderWhileTheUserScrolls) {
+    CxSkinListBox* list = Add(0);
+    constexpr int kWorkers = 4;
+    constexpr int kRowsEach = 150;
+    std::atomic<bool> go{false};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w) {
+        workers.emplace_back([this, list, w, &go] {
+            while (!go.load()) {
+                std::this_thread::yield();
+            }
+            for (int i = 0; i < kRowsEach; ++i) {
+                loop_.PostTask([list, w, i] {
+                    list->AddItem(platform::Format(L"{}", w), platform::Format(L"{}", i));
+                });
+            }
+        });
+    }
+    go = true;
+    for (int turn = 0; turn < 100000 && list->GetCount() < kWorkers * kRowsEach; ++turn) {
+        Wheel(60, kTop + 10, turn % 7 == 6 ? 3 : -1);
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    Pump();
+    ASSERT_EQ(list->GetCount(), kWorkers * kRowsEach);
+    std::vector<int> next(kWorkers, 0);
+    for (int row = 0; row < list->GetCount(); ++row) {
+        const int w = std::stoi(list->GetItemName(row));
+        EXPECT_EQ(list->GetItemText(row), platform::Format(L"{}", next[w]))
+            << "worker " << w << " at row " << row;
+        ++next[w];
+    }
+    EXPECT_EQ(next, std::vector<int>(kWorkers, kRowsEach));
+    EXPECT_LE(list->GetTopOffset(), (kWorkers * kRowsEach - 5) * kRow);
 }
 
 // ---- the row arithmetic ----
