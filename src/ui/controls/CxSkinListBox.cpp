@@ -543,6 +543,10 @@ void CxSkinListBox::DrawControl(platform::Graphics& g) {
                               bottomHeight_, opacity);
     }
     const Rect area = RowsArea();
+    if (area.Width() <= 0 || area.Height() <= 0) {
+        CLayerWnd::Paint(g, nullptr);
+        return;  // the margins take the whole list
+    }
     g.Save();
     g.ClipRect({static_cast<float>(area.left), static_cast<float>(area.top),
                 static_cast<float>(area.Width()), static_cast<float>(area.Height())});
