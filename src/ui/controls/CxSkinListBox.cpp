@@ -1,6 +1,7 @@
 #include "ui/controls/CxSkinListBox.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "karaoke/context/CxSkinControlsException.h"
@@ -180,8 +181,8 @@ void CxSkinListBox::ScrollToOffset(int pixels) {
     }
 }
 
-void CxSkinListBox::ScrollBy(int pixels) {
-    ScrollToOffset(view_.Offset() + pixels);
+void CxSkinListBox::ScrollBy(long long pixels) {
+    ScrollToOffset(static_cast<int>(std::clamp<long long>(view_.Offset() + pixels, 0, INT_MAX)));
 }
 
 void CxSkinListBox::EnsureVisible(int index) {
@@ -237,7 +238,9 @@ void CxSkinListBox::SetItemHeight(int height) {
 }
 
 void CxSkinListBox::SetListMargin(int left, int top, int right, int bottom) {
-    margin_ = {std::max(0, left), std::max(0, top), std::max(0, right), std::max(0, bottom)};
+    // Negative margins count as none; huge ones stop where sums stay in range.
+    const auto clamp = [](int m) { return std::clamp(m, 0, kMaxMargin); };
+    margin_ = {clamp(left), clamp(top), clamp(right), clamp(bottom)};
     Layout();
     Redraw();
 }
@@ -363,7 +366,9 @@ int CxSkinListBox::ScrollColumnWidth() const {
 }
 
 int CxSkinListBox::HeightForRows(int rows) const {
-    return margin_[1] + margin_[3] + std::max(0, rows) * view_.RowHeight();
+    const long long height = static_cast<long long>(margin_[1]) + margin_[3] +
+                             static_cast<long long>(std::max(0, rows)) * view_.RowHeight();
+    return static_cast<int>(std::min<long long>(height, INT_MAX));
 }
 
 Rect CxSkinListBox::RowsArea() const {
@@ -483,9 +488,10 @@ bool CxSkinListBox::MouseWheel(std::uint32_t, int delta, int, int) {
     if (!IsEnabledThroughAncestors() || !view_.Overflows()) {
         return false;
     }
-    const int notches = std::max(1, std::abs(delta) / platform::msg::kWheelDelta);
+    const long long pixels =
+        static_cast<long long>(std::max(1, std::abs(delta) / platform::msg::kWheelDelta)) * Step();
     // Turning the wheel towards the user (a negative delta) goes down the list.
-    ScrollBy(delta < 0 ? notches * Step() : -notches * Step());
+    ScrollBy(delta < 0 ? pixels : -pixels);
     return true;
 }
 

@@ -34,6 +34,7 @@ class CxSkinListBox : public CxSkinCtrl,
     static constexpr int kDefaultFontHeight = 14;
     static constexpr int kScrollWidth = 12;
     static constexpr int kTextPadX = 8;
+    static constexpr int kMaxMargin = 1 << 16;
 
     CxSkinListBox();
     ~CxSkinListBox() override;
@@ -144,7 +145,7 @@ class CxSkinListBox : public CxSkinCtrl,
     int ScrollColumnWidth() const;
     int Step() const;
     // Scrolls by pixels; the scroll bar follows.
-    void ScrollBy(int pixels);
+    void ScrollBy(long long pixels);
     void SyncScrollbar();
     void MoveHighlight(int index, bool report);
     // A row chosen: it becomes the committed row and the listener hears of

@@ -1,10 +1,18 @@
 #include "ui/controls/SkinRowView.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "platform/ui/UiMessages.h"
 
 namespace vk = platform::vk;
+
+namespace {
+// Products of rows and heights are formed wide and kept within int.
+int Narrow(long long value) {
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+}  // namespace
 
 void SkinRowView::SetRowHeight(int height) {
     rowHeight_ = std::max(1, height);
@@ -22,7 +30,11 @@ void SkinRowView::SetViewHeight(int height) {
 }
 
 int SkinRowView::ContentHeight() const {
-    return count_ * rowHeight_;
+    return Narrow(static_cast<long long>(count_) * rowHeight_);
+}
+
+int SkinRowView::RowTop(int row) const {
+    return Narrow(static_cast<long long>(row) * rowHeight_ - offset_);
 }
 
 int SkinRowView::MaxOffset() const {
@@ -40,12 +52,12 @@ bool SkinRowView::ScrollIntoView(int row) {
     if (row < 0 || row >= count_) {
         return false;
     }
-    const int top = row * rowHeight_;
+    const long long top = static_cast<long long>(row) * rowHeight_;
     if (top < offset_) {
-        return SetOffset(top);
+        return SetOffset(Narrow(top));
     }
-    if (top + rowHeight_ > offset_ + view_) {
-        return SetOffset(top + rowHeight_ - view_);
+    if (top + rowHeight_ > static_cast<long long>(offset_) + view_) {
+        return SetOffset(Narrow(top + rowHeight_ - view_));
     }
     return false;
 }
@@ -54,8 +66,8 @@ int SkinRowView::RowAt(int y) const {
     if (y < 0 || y >= view_) {
         return -1;
     }
-    const int row = (y + offset_) / rowHeight_;
-    return row < count_ ? row : -1;
+    const long long row = (static_cast<long long>(y) + offset_) / rowHeight_;
+    return row < count_ ? static_cast<int>(row) : -1;
 }
 
 int SkinRowView::FirstShown() const {
@@ -63,7 +75,8 @@ int SkinRowView::FirstShown() const {
 }
 
 int SkinRowView::EndShown() const {
-    return std::min(count_, (offset_ + view_ + rowHeight_ - 1) / rowHeight_);
+    const long long end = (static_cast<long long>(offset_) + view_ + rowHeight_ - 1) / rowHeight_;
+    return Narrow(std::min<long long>(count_, end));
 }
 
 int SkinRowView::RowsPerPage() const {

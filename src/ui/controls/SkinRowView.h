@@ -4,7 +4,8 @@
 // which rows show, the scroll that brings a row into view, and the row a
 // navigation key leads to. Counts and heights below their least sensible
 // value (a row height under 1, a negative count or view) are taken as that
-// value, so no division ever sees zero.
+// value, so no division ever sees zero; sizes beyond the int range stop at
+// its end.
 #include <cstdint>
 #include <optional>
 
@@ -35,7 +36,7 @@ class SkinRowView {
     int FirstShown() const;
     int EndShown() const;
     // Top of row in view coordinates.
-    int RowTop(int row) const { return row * rowHeight_ - offset_; }
+    int RowTop(int row) const;
     // Whole rows the view holds, at least 1.
     int RowsPerPage() const;
 

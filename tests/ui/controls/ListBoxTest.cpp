@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <functional>
 #include <thread>
 
@@ -625,6 +626,21 @@ TEST(SkinRowViewTest, DegenerateSizesNeverDivideByZero) {
     EXPECT_EQ(view.RowAt(25), -1) << "below the view";
     view.SetRowCount(1);
     EXPECT_EQ(view.Offset(), 0) << "fewer rows pull the offset back";
+}
+
+TEST(SkinRowViewTest, HugeRowsStopAtTheEndOfTheIntRange) {
+    SkinRowView view;
+    view.SetRowHeight(INT_MAX / 2);
+    view.SetRowCount(5);
+    view.SetViewHeight(INT_MAX);
+    EXPECT_EQ(view.ContentHeight(), INT_MAX);
+    EXPECT_EQ(view.MaxOffset(), 0);
+    EXPECT_EQ(view.RowAt(INT_MAX - 1), 2);
+    EXPECT_EQ(view.EndShown(), 3);
+    view.SetViewHeight(100);
+    EXPECT_TRUE(view.ScrollIntoView(4));
+    EXPECT_EQ(view.Offset(), INT_MAX - 100);
+    EXPECT_EQ(view.RowTop(4), INT_MAX);
 }
 
 }  // namespace
