@@ -9,8 +9,8 @@
 #include "ui/cml/CCmlComboBox.h"
 #include "ui/cml/CCmlComboBoxItem.h"
 #include "ui/cml/CCmlEmbed.h"
-#include "ui/cml/CCmlMenu.h"
-#include "ui/cml/CCmlMenuItem.h"
+constexpr std::array<std::wstring_view, 3> kPendingElements = {
+    L"ListCtrl2", L"GroupListCtrl", L"ListCtrlItem",
 #include "ui/cml/CCmlPendingElement.h"
 #include "ui/cml/CCmlRadioButton.h"
 #include "ui/cml/CCmlRepeatButton.h"
@@ -24,8 +24,8 @@
 namespace cml {
 namespace {
 
-constexpr std::array<std::wstring_view, 6> kPendingElements = {
-    L"ListBox", L"ListBoxItem", L"ListCtrl", L"ListCtrl2", L"GroupListCtrl", L"ListCtrlItem",
+constexpr std::array<std::wstring_view, 3> kPendingElements = {
+    L"ListCtrl2", L"GroupListCtrl", L"ListCtrlItem",
 };
 
 CCmlObject* MakeElement(const std::wstring& name, CCmlContext& context) {
@@ -49,6 +49,15 @@ CCmlObject* MakeElement(const std::wstring& name, CCmlContext& context) {
     }
     if (name == L"Shape") {
         return new CCmlShape(context, name);
+    }
+    if (name == L"ListBox") {
+        return new CCmlListBox(context, name);
+    }
+    if (name == L"ListBoxItem") {
+        return new CCmlListBoxItem(context);
+    }
+    if (name == L"ListCtrl") {
+        return new CCmlListCtrl(context, name);
     }
     if (name == L"Embed") {
         return new CCmlEmbed(context);
