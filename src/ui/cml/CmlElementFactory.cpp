@@ -9,8 +9,11 @@
 #include "ui/cml/CCmlComboBox.h"
 #include "ui/cml/CCmlComboBoxItem.h"
 #include "ui/cml/CCmlEmbed.h"
-constexpr std::array<std::wstring_view, 3> kPendingElements = {
-    L"ListCtrl2", L"GroupListCtrl", L"ListCtrlItem",
+#include "ui/cml/CCmlListBox.h"
+#include "ui/cml/CCmlListBoxItem.h"
+#include "ui/cml/CCmlListCtrl.h"
+#include "ui/cml/CCmlMenu.h"
+#include "ui/cml/CCmlMenuItem.h"
 #include "ui/cml/CCmlPendingElement.h"
 #include "ui/cml/CCmlRadioButton.h"
 #include "ui/cml/CCmlRepeatButton.h"
@@ -25,7 +28,9 @@ namespace cml {
 namespace {
 
 constexpr std::array<std::wstring_view, 3> kPendingElements = {
-    L"ListCtrl2", L"GroupListCtrl", L"ListCtrlItem",
+    L"ListCtrl2",
+    L"GroupListCtrl",
+    L"ListCtrlItem",
 };
 
 CCmlObject* MakeElement(const std::wstring& name, CCmlContext& context) {

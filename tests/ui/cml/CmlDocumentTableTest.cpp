@@ -118,8 +118,8 @@ const Case kCases[] = {
          "Panel  #10017 [0,0 0x0] fg=FF101010 size=14",
      },
      {"<Canvas> Scroll.cx=\"100\": the control has no such property",
-      "<ListCtrl2>: element has no control",
-      "<GroupListCtrl>: element has no control", "<ListCtrlItem>: element has no control"},
+      "<ListCtrl2>: element has no control", "<GroupListCtrl>: element has no control",
+      "<ListCtrlItem>: element has no control"},
      {}},
 
     {"list boxes take their rows from their items; a list control its background",
