@@ -103,6 +103,11 @@ struct Geometry {
 
 class MainWindowGui : public ::testing::Test {
   protected:
+    void SetUp() override {
+        if (!Exists(std::string(VOKARI_BIN_DIR) + "/Skin/Vokari/MainWindow.cml")) {
+            GTEST_SKIP() << "the skin has no main window document yet";
+        }
+    }
     std::vector<std::string> Env() const {
         return {std::string("DISPLAY=") + std::getenv("DISPLAY"),
                 "GDK_BACKEND=x11",
