@@ -37,6 +37,7 @@ constexpr int kTabY = kBrowserTop + 8 + 20;
 constexpr int kNewestX = 24 + 30;
 constexpr int kRankingX = 132 + 30;
 constexpr int kCloseX = 976 + 14, kCloseY = 12 + 14;
+constexpr int kSearchBoxX = 752 + 100;
 // The message box's Yes and No buttons in its window.
 constexpr int kYesX = 160 + 40, kYesY = 184 + 16;
 constexpr int kNoX = 296 + 40, kNoY = 184 + 16;
@@ -246,6 +247,21 @@ TEST_F(MainWindowGui, TabsSwitchThePagesOnClicks) {
     moveAway();
     EXPECT_TRUE(testing_support::WaitFor([&] { return tabRow() == newest; }, 10000))
         << "and back to Newest";
+    End(*vokari);
+    EXPECT_EQ(vokari->Wait(), 0);
+}
+
+TEST_F(MainWindowGui, RightClickInTheSearchBoxOpensTheTextBoxMenu) {
+    auto vokari = Start();
+    const auto window = WaitForMainWindow(*vokari);
+    ASSERT_TRUE(window) << vokari->Err();
+    Shell("xdotool mousemove " + std::to_string(window->x + kSearchBoxX) + " " +
+          std::to_string(window->y + kTabY) + " click 3");
+    EXPECT_TRUE(testing_support::WaitFor([&] { return Windows(*vokari).size() == 2; }, 10000))
+        << "the menu shows beside the main window";
+    Shell("xdotool key Escape");
+    EXPECT_TRUE(testing_support::WaitFor([&] { return Windows(*vokari).size() == 1; }, 10000))
+        << "Escape closes it";
     End(*vokari);
     EXPECT_EQ(vokari->Wait(), 0);
 }
