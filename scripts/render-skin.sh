@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Renders every markup document of the Vokari skin headless, in English and
+# Simplified Chinese, into docs/screens/skin/, together with the main window
+# as a singer sees it (the window, the catalogue browser and one page laid
+# over each other) and the contact sheet of the skin's pictures.
+#
+#   scripts/render-skin.sh [PROGRAM_FOLDER]
+#
+# PROGRAM_FOLDER is a built program folder (default build/bin, else
+# build-asan/bin); it must hold vokari-cli, Skin/ and lang/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+folder=${1:-}
+if [[ -z $folder ]]; then
+    for candidate in build/bin build-asan/bin; do
+        if [[ -x $candidate/vokari-cli ]]; then folder=$candidate; break; fi
+    done
+fi
+if [[ -z $folder || ! -x $folder/vokari-cli ]]; then
+    echo "render-skin.sh: no built program folder (build it first)" >&2
+    exit 2
+fi
+out=docs/screens/skin
+mkdir -p "$out"
+
+# Each document with the size its host gives it (empty: the window's own).
+documents=(
+    MainWindow: SongList:1024x600
+    Newest:976x536 Ranking:976x536 Singer:976x536 SingerList:976x536
+    SingerSongList:976x536 MyDownload:976x536 MyKTV:976x536 About:976x536
+    SingerGroup:976x440 SingerAll:976x440
+    SongItem:952x64 DownloadItem:952x64 KTVItem:952x64
+    SingerItem:176x44 SingerGroupTitle:952x40
+    DialogMessageBox: DialogVersionUpdate: MenuTextBox:220x190
+)
+failed=0
+for culture in en-US zh-CN; do
+    for entry in "${documents[@]}"; do
+        name=${entry%%:*}
+        size=${entry#*:}
+        args=(skin render "$name" --skin "$folder/Skin/Vokari" --culture "$culture" --handler-stubs
+              --out "$out/$name.$culture.png")
+        [[ -n $size ]] && args+=(--size "$size")
+        if ! "$folder/vokari-cli" "${args[@]}" >/dev/null; then
+            echo "render-skin.sh: $name ($culture) did not render" >&2
+            failed=1
+        fi
+    done
+    python3 skin/pictures/compose-window.py --screens "$out" --culture "$culture"
+done
+python3 skin/pictures/contact-sheet.py --folder "$folder" --out docs/screens/skin-pictures.png
+exit $failed
