@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Renders every markup document of the Vokari skin headless, in English and
-# Simplified Chinese, into docs/screens/skin/, together with the main window
-# as a singer sees it (the window, the catalogue browser and one page laid
-# over each other) and the contact sheet of the skin's pictures.
+# Simplified Chinese, into docs/screens/skin/, together with previews of the
+# main window as a singer sees it (the catalogue browser and a page in their
+# frames, the notice panels, the message box's layouts; skin/pictures/
+# preview.py) and the contact sheet of the skin's pictures.
 #
 #   scripts/render-skin.sh [PROGRAM_FOLDER]
 #
@@ -47,7 +48,8 @@ for culture in en-US zh-CN; do
             failed=1
         fi
     done
-    python3 skin/pictures/compose-window.py --screens "$out" --culture "$culture"
+    python3 skin/pictures/preview.py --cli "$folder/vokari-cli" --skin "$folder/Skin/Vokari" \
+        --culture "$culture" --out "$out" || failed=1
 done
 python3 skin/pictures/contact-sheet.py --folder "$folder" --out docs/screens/skin-pictures.png
 exit $failed

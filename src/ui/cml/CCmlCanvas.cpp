@@ -1,7 +1,32 @@
 #include "ui/cml/CCmlCanvas.h"
 
 #include "ui/cml/CmlAttributes.h"
-#include "ui/controls/CxSkinCtrl.h"
+#include "ui/controls/CxSkinPanel.h"
+
+namespace {
+
+using Panel = CxSkinPanel;
+
+const cml::Table<Panel>& PanelTable() {
+    static const cml::Table<Panel> table = {
+        {L"Background.Image",
+         [](CCmlObject& e, Panel& p, const std::wstring& v) {
+             return cml::ApplyImage(e, v, [&](const std::wstring& path) { p.SetBkImage(path); });
+         }},
+        {L"Stretch",
+         [](CCmlObject&, Panel& p, const std::wstring& v) {
+             const auto mode = cml::StretchMode(v);
+             if (!mode) {
+                 return CmlOutcome::BadValue;
+             }
+             p.SetStretchMode(*mode);
+             return CmlOutcome::Applied;
+         }},
+    };
+    return table;
+}
+
+}  // namespace
 
 CCmlCanvas::CCmlCanvas(CCmlContext& context, std::wstring elementName)
     : CCmlObject(context, std::move(elementName)) {}
@@ -24,5 +49,15 @@ CmlOutcome CCmlCanvas::Apply(const std::wstring& name, const std::wstring& value
         }
         return CmlOutcome::Applied;
     }
+    if (auto* panel = dynamic_cast<Panel*>(control)) {
+        const CmlOutcome own = cml::ApplyFrom(PanelTable(), *this, *panel, name, value);
+        if (own != CmlOutcome::Unknown) {
+            return own;
+        }
+    }
     return control ? cml::ApplyCommon(*this, *control, name, value) : CmlOutcome::Unknown;
+}
+
+std::unique_ptr<CxSkinCtrl> CCmlCanvas::MakeControl() {
+    return wrapped_ ? nullptr : std::make_unique<CxSkinPanel>();
 }

@@ -2,12 +2,10 @@
 // "Canvas" and "Panel": a panel holding other controls, or an existing
 // control given to LoadWindow as the root. Its own table comes first (the
 // name attaches the page handler registered under it), then the common one.
-//
-// The panel control itself is not available yet: an element written in a
-// document reports that it has no control, and its children are built
-// without a parent window. Its own table ("Background.Image", "Stretch",
-// "Scroll.cx", "Scroll.cy", "Page.cx", "Page.cy", "Animate.Style") joins
-// MakeControl when the panel lands.
+// An element written in a document creates a CxSkinPanel; of its own table
+// the panel takes "Background.Image" and "Stretch" ("Scroll.cx", "Scroll.cy",
+// "Page.cx", "Page.cy" and "Animate.Style" have no panel operation yet and
+// are reported as unknown).
 #include "ui/cml/CCmlObject.h"
 
 class CCmlCanvas : public CCmlObject {
@@ -22,6 +20,7 @@ class CCmlCanvas : public CCmlObject {
 
   protected:
     CmlOutcome Apply(const std::wstring& name, const std::wstring& value) override;
+    std::unique_ptr<CxSkinCtrl> MakeControl() override;
 
   private:
     bool wrapped_ = false;

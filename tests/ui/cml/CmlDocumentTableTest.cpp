@@ -110,15 +110,34 @@ const Case kCases[] = {
          "Static Pic #10005 [0,0 0x0] fg=FF101010 size=14",
          "Static Words #10006 [0,0 0x0] fg=FF101010 size=14",
          "Shape Round #10007 [0,0 0x0] fg=FF101010 size=14",
+         "Panel Panel1 #10010 [0,0 0x0] fg=FF101010 size=14",
+         "Panel  #10025 [0,0 0x0] fg=FF101010 size=14",
      },
-     {"<Slider>: element has no control", "<Canvas>: element has no control",
-      "<ComboBox>: element has no control", "<ComboBoxItem>: element has no control",
-      "<ListBox>: element has no control", "<ListBoxItem>: element has no control",
-      "<ListCtrl>: element has no control", "<ListCtrl2>: element has no control",
-      "<GroupListCtrl>: element has no control", "<ListCtrlItem>: element has no control",
-      "<Tab>: element has no control", "<TabItem>: element has no control",
-      "<SkinMenu>: element has no control", "<SkinMenuItem>: element has no control",
-      "<TextBox>: element has no control", "<Panel>: element has no control"},
+     {"<Slider>: element has no control", "<ComboBox>: element has no control",
+      "<ComboBoxItem>: element has no control", "<ListBox>: element has no control",
+      "<ListBoxItem>: element has no control", "<ListCtrl>: element has no control",
+      "<ListCtrl2>: element has no control", "<GroupListCtrl>: element has no control",
+      "<ListCtrlItem>: element has no control", "<Tab>: element has no control",
+      "<TabItem>: element has no control", "<SkinMenu>: element has no control",
+      "<SkinMenuItem>: element has no control", "<TextBox>: element has no control"},
+     {}},
+
+    {"a panel holds its children and takes its picture and stretch mode",
+     "<Window Width=\"300\" Height=\"200\">\n"
+     "  <Panel Name=\"Box\" Left=\"10\" Top=\"20\" Width=\"100\" Height=\"50\" "
+     "Background.Image=\"p.png\" Stretch=\"None\">\n"
+     "    <Button Name=\"Inside\" Left=\"5\" Width=\"10\"/>\n"
+     "  </Panel>\n"
+     "  <Canvas Name=\"Odd\" Stretch=\"Sideways\" Background.Image=\"gone.png\" "
+     "Scroll.cx=\"9\"/>\n"
+     "</Window>\n",
+     {
+         "Panel Box #10001 [10,20 100x50] fg=FF101010 size=14",
+         "  Button Inside #10002 [5,0 10x0] fg=FF101010 size=16",
+         "Panel Odd #10003 [0,0 0x0] fg=FF101010 size=14",
+     },
+     {"Stretch=\"Sideways\": bad value", "gone.png\": picture cannot be loaded",
+      "Scroll.cx=\"9\": unknown attribute"},
      {}},
 
     {"value syntaxes, clamps and texts",

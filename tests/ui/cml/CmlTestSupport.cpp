@@ -9,6 +9,7 @@
 #include "ui/cml/CCmlHandlerHolder.h"
 #include "ui/controls/CxSkinButton2.h"
 #include "ui/controls/CxSkinCheckbox.h"
+#include "ui/controls/CxSkinPanel.h"
 #include "ui/controls/CxSkinRadioButton.h"
 #include "ui/controls/CxSkinRepeatButton.h"
 #include "ui/controls/CxSkinShape.h"
@@ -108,6 +109,9 @@ std::string TypeOf(const CLayerWnd& e) {
     }
     if (dynamic_cast<const CxSkinShape*>(&e)) {
         return "Shape";
+    }
+    if (dynamic_cast<const CxSkinPanel*>(&e)) {
+        return "Panel";
     }
     return "Element";
 }

@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""Renders the skin's documents as the running program puts them together,
+for looking at them: the main window with the catalogue browser and one page
+in their frames, a notice panel over a page, and each layout of the message
+box.
+
+    preview.py --cli VOKARI_CLI --skin SKIN_FOLDER --culture CULTURE --out DIR
+
+The program fills the frames and chooses the layouts at run time; here a
+temporary copy of the skin has each frame replaced by the page it would show
+(an "Embed" of that page) and the hidden panels of a layout made visible,
+and `vokari-cli skin render` draws the result. Writes DIR/Window-<Page>,
+DIR/Window-Notice-<Panel> and DIR/DialogMessageBox-Style<N>, each
+.<culture>.png.
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+# page: (rows template, number of sample rows, page inside the page's frame)
+PAGES = {
+    "Newest": ("SongItem", 6, None),
+    "Ranking": ("SongItem", 6, None),
+    "SingerSongList": ("SongItem", 6, None),
+    "MyDownload": ("DownloadItem", 4, None),
+    "MyKTV": ("KTVItem", 3, None),
+    "Singer": (None, 0, None),
+    "SingerList": (None, 0, "SingerGroup"),
+    "About": (None, 0, None),
+}
+# notice panel: the page below it
+NOTICES = {"ExceptionNetwork": "Newest", "ExceptionMyKTV": "MyKTV",
+           "ExceptionMyDownload2": "MyDownload"}
+ROW_STEP = 68
+# message box layout: the buttons it shows
+MESSAGE_BUTTONS = {1: ("BtnClose",), 2: ("BtnYes", "BtnNo"), 3: ("BtnYes", "BtnNo"),
+                   4: ("BtnClose",)}
+
+
+def read(skin, name):
+    with open(os.path.join(skin, name + ".cml"), encoding="utf-8") as f:
+        return f.read()
+
+
+def write(skin, name, text):
+    with open(os.path.join(skin, name + ".cml"), "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def fill_frame(text, page):
+    """The "FrameContent" embed of a document now embeds page."""
+    replaced = text.replace('<Embed Name="FrameContent"', f'<Embed Name="{page}"')
+    assert replaced != text, "no FrameContent"
+    return replaced
+
+
+def sample_rows(text, template, rows):
+    """The song list replaced by rows built from its item template."""
+    match = re.search(r'<ListCtrl2 Name="ResourceList" Left="(\d+)" Top="(\d+)"[^>]*/>', text)
+    assert match, "no ResourceList"
+    left, top = int(match.group(1)), int(match.group(2))
+    embeds = "\n".join(
+        f'  <Embed Name="{template}" Left="{left}" Top="{top + i * ROW_STEP}" Width="952" '
+        f'Height="64"/>' for i in range(rows))
+    return text[:match.start()] + embeds + text[match.end():]
+
+
+def show(text, name, visible=True):
+    """The element named name shown (or hidden)."""
+    pattern = re.compile(rf'(<\w+ Name="{re.escape(name)}"[^>]*?)( Visibility="Hidden")?(/?>)')
+    value = "" if visible else ' Visibility="Hidden"'
+    replaced, count = pattern.subn(lambda m: m.group(1) + value + m.group(3), text, count=1)
+    assert count == 1, name
+    return replaced
+
+
+def render(cli, skin, culture, document, out):
+    subprocess.run([cli, "skin", "render", document, "--skin", skin, "--culture", culture,
+                    "--handler-stubs", "--out", out], check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+
+
+def prepare_window(skin, original, page):
+    """MainWindow shows the browser, the browser shows page with sample rows."""
+    write(skin, "MainWindow", fill_frame(read(original, "MainWindow"), "SongList"))
+    write(skin, "SongList", fill_frame(read(original, "SongList"), page))
+    template, rows, sub_page = PAGES[page]
+    text = read(original, page)
+    if template:
+        text = sample_rows(text, template, rows)
+    if sub_page:
+        text = fill_frame(text, sub_page)
+    write(skin, page, text)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--cli", required=True)
+    parser.add_argument("--skin", required=True)
+    parser.add_argument("--culture", required=True)
+    parser.add_argument("--out", required=True)
+    args = parser.parse_args()
+    original = os.path.abspath(args.skin)
+    out = lambda name: os.path.abspath(os.path.join(args.out, f"{name}.{args.culture}.png"))
+    with tempfile.TemporaryDirectory() as work:
+        skin = os.path.join(work, "Skin", "Vokari")
+        # The language folder lies two levels above the skin folder.
+        os.symlink(os.path.join(os.path.dirname(os.path.dirname(original)), "lang"),
+                   os.path.join(work, "lang"))
+        for page in PAGES:
+            shutil.rmtree(skin, ignore_errors=True)
+            shutil.copytree(original, skin)
+            prepare_window(skin, original, page)
+            render(args.cli, skin, args.culture, "MainWindow", out(f"Window-{page}"))
+        for panel, page in NOTICES.items():
+            shutil.rmtree(skin, ignore_errors=True)
+            shutil.copytree(original, skin)
+            prepare_window(skin, original, page)
+            text = show(read(skin, "MainWindow"), "PanelException")
+            write(skin, "MainWindow", show(text, panel))
+            render(args.cli, skin, args.culture, "MainWindow", out(f"Window-Notice-{panel}"))
+        for style, buttons in MESSAGE_BUTTONS.items():
+            shutil.rmtree(skin, ignore_errors=True)
+            shutil.copytree(original, skin)
+            text = read(original, "DialogMessageBox")
+            for n in MESSAGE_BUTTONS:
+                text = show(text, f"Style{n}", n == style)
+            for button in ("BtnClose", "BtnYes", "BtnNo"):
+                text = show(text, button, button in buttons)
+            write(skin, "DialogMessageBox", text)
+            render(args.cli, skin, args.culture, "DialogMessageBox",
+                   out(f"DialogMessageBox-Style{style}"))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
