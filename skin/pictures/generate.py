@@ -504,11 +504,14 @@ def main_window_pictures():
     for state, colour in (("", RIM), ("_over", ACCENT_LIGHT), ("_down", ACCENT)):
         out[f"{root}List/ScrollThumb{state}.png"] = svg(8, 60, (
             f'<rect x="0.5" y="0.5" width="7" height="59" rx="3.5" fill="{colour}"/>'))
+    out[f"{root}Tab/Bar.png"] = svg(720, 48, (
+        f'<rect x="0.5" y="0.5" width="719" height="47" rx="23.5" fill="#0E0C20" '
+        f'fill-opacity="0.6" stroke="{LINE}"/>'))
     out[f"{root}Main/bg.png"] = main_background_svg()
     out[f"{root}Main/Field.png"] = field_svg(200, 40)
     out[f"{root}Main/Field_disabled.png"] = field_svg(200, 40, True)
-    out[f"{root}Main/Exception.png"] = svg(976, 456, (
-        f'<rect x="0.5" y="0.5" width="975" height="455" rx="14" fill="#15122C" '
+    out[f"{root}Main/Exception.png"] = svg(976, 448, (
+        f'<rect x="0.5" y="0.5" width="975" height="447" rx="14" fill="#15122C" '
         f'stroke="{LINE}"/>'))
     for name, glyph, ink in (("Network", "network_off", ACCENT), ("Server", "server_busy", ACCENT),
                              ("Download", "download", RIM), ("KTV", "mic", RIM),
