@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Renders the skin's documents as the running program puts them together,
 for looking at them: the main window with the catalogue browser and one page
-in their frames, a notice panel over a page, and each layout of the message
-box.
+in their frames, a notice panel over a page, each layout of the message box
+and both forms of the update offer.
 
     preview.py --cli VOKARI_CLI --skin SKIN_FOLDER --culture CULTURE --out DIR
 
@@ -10,8 +10,8 @@ The program fills the frames and chooses the layouts at run time; here a
 temporary copy of the skin has each frame replaced by the page it would show
 (an "Embed" of that page) and the hidden panels of a layout made visible,
 and `vokari-cli skin render` draws the result. Writes DIR/Window-<Page>,
-DIR/Window-Notice-<Panel> and DIR/DialogMessageBox-Style<N>, each
-.<culture>.png.
+DIR/Window-Notice-<Panel>, DIR/DialogMessageBox-Style<N> and
+DIR/DialogVersionUpdate-{Offer,Forced}, each .<culture>.png.
 """
 import argparse
 import os
@@ -39,6 +39,9 @@ ROW_STEP = 68
 # message box layout: the buttons it shows
 MESSAGE_BUTTONS = {1: ("BtnClose",), 2: ("BtnYes", "BtnNo"), 3: ("BtnYes", "BtnNo"),
                    4: ("BtnClose",)}
+# the update offer: the buttons it shows (a forced update has no choice and
+# no close button)
+UPDATE_BUTTONS = {"Offer": ("BtnYes", "BtnNo", "BtnWinClose"), "Forced": ("BtnClose",)}
 
 
 def read(skin, name):
@@ -134,6 +137,15 @@ def main():
             write(skin, "DialogMessageBox", text)
             render(args.cli, skin, args.culture, "DialogMessageBox",
                    out(f"DialogMessageBox-Style{style}"))
+        for kind, buttons in UPDATE_BUTTONS.items():
+            shutil.rmtree(skin, ignore_errors=True)
+            shutil.copytree(original, skin)
+            text = read(original, "DialogVersionUpdate")
+            for button in ("BtnClose", "BtnYes", "BtnNo", "BtnWinClose"):
+                text = show(text, button, button in buttons)
+            write(skin, "DialogVersionUpdate", text)
+            render(args.cli, skin, args.culture, "DialogVersionUpdate",
+                   out(f"DialogVersionUpdate-{kind}"))
     return 0
 
 
