@@ -76,14 +76,15 @@ def flow(folder, paths, top, max_height=200, title=None):
         w, h = png_size(path)
         scale = min(1.0, max_height / h, (SHEET_WIDTH - 40) / w)
         sw, sh = w * scale, h * scale
-        box = max(sw, 150)
+        label = rel.replace("Skin/Vokari/", "").replace("Skin/", "")
+        suffix = f" ({w}×{h})" if scale < 1.0 else ""
+        # Room for the label too (12 px text is about 6.5 px a character).
+        box = max(sw, 150, 6.5 * len(label + suffix))
         if x + box > SHEET_WIDTH - 20:
             x, y, row_height = 20, y + row_height + 34, 0
         parts.append(f'<rect x="{x - 1}" y="{y - 1}" width="{sw + 2}" height="{sh + 2}" '
                      'fill="none" stroke="#343B5C" stroke-dasharray="3 3"/>')
         parts.append(image(path, x, y, sw, sh))
-        label = rel.replace("Skin/Vokari/", "").replace("Skin/", "")
-        suffix = f" ({w}×{h})" if scale < 1.0 else ""
         parts.append(text(x, y + sh + 16, label + suffix, 12))
         x += box + 24
         row_height = max(row_height, sh)
