@@ -87,6 +87,23 @@ def render(cli, skin, culture, document, out):
                    stderr=subprocess.DEVNULL)
 
 
+def sample_groups(text):
+    """The singer groups replaced by two groups of sample singers."""
+    match = re.search(r'<GroupListCtrl Name="GroupSingers"[^>]*/>', text)
+    assert match, "no GroupSingers"
+    embeds, top = [], 0
+    for rows in (2, 1):
+        embeds.append(f'<Embed Name="SingerGroupTitle" Left="0" Top="{top}" Width="952" '
+                      'Height="40"/>')
+        top += 48
+        for row in range(rows):
+            embeds += [f'<Embed Name="SingerItem" Left="{column * 184}" Top="{top}" Width="176" '
+                       'Height="44"/>' for column in range(5)]
+            top += 52
+        top += 16
+    return text[:match.start()] + "\n  ".join(embeds) + text[match.end():]
+
+
 def prepare_window(skin, original, page):
     """MainWindow shows the browser, the browser shows page with sample rows."""
     write(skin, "MainWindow", fill_frame(read(original, "MainWindow"), "SongList"))
@@ -97,6 +114,8 @@ def prepare_window(skin, original, page):
         text = sample_rows(text, template, rows)
     if sub_page:
         text = fill_frame(text, sub_page)
+        if sub_page == "SingerGroup":
+            write(skin, sub_page, sample_groups(read(original, sub_page)))
     write(skin, page, text)
 
 
