@@ -104,6 +104,16 @@ def sample_groups(text):
     return text[:match.start()] + "\n  ".join(embeds) + text[match.end():]
 
 
+def sample_changes(text):
+    """The list of changes holds a few lines (texts of the language)."""
+    match = re.search(r'(<ListBox Name="ListContent"[^>]*?)/>', text)
+    assert match, "no ListContent"
+    items = "".join(f'<ListBoxItem Name="Change{i}" Content="{key}"/>' for i, key in
+                    enumerate(("ml_Tab_MyKTV", "ml_Singer_All", "ml_Song_Search_Result",
+                               "ml_Exception_SongList_Text")))
+    return text[:match.start()] + match.group(1) + ">" + items + "</ListBox>" + text[match.end():]
+
+
 def prepare_window(skin, original, page):
     """MainWindow shows the browser, the browser shows page with sample rows."""
     write(skin, "MainWindow", fill_frame(read(original, "MainWindow"), "SongList"))
@@ -159,7 +169,7 @@ def main():
         for kind, buttons in UPDATE_BUTTONS.items():
             shutil.rmtree(skin, ignore_errors=True)
             shutil.copytree(original, skin)
-            text = read(original, "DialogVersionUpdate")
+            text = sample_changes(read(original, "DialogVersionUpdate"))
             for button in ("BtnClose", "BtnYes", "BtnNo", "BtnWinClose"):
                 text = show(text, button, button in buttons)
             write(skin, "DialogVersionUpdate", text)
