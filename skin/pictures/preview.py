@@ -32,6 +32,9 @@ PAGES = {
     "SingerList": (None, 0, "SingerGroup"),
     "About": (None, 0, None),
 }
+# the tab the browser checks for each page
+TABS = {"Newest": "Newest", "Ranking": "Ranking", "Singer": "Singer", "SingerList": "Singer",
+        "MyDownload": "MyDownload", "MyKTV": "MyKTV", "About": "About"}
 # notice panel: the page below it
 NOTICES = {"ExceptionNetwork": "Newest", "ExceptionMyKTV": "MyKTV",
            "ExceptionMyDownload2": "MyDownload"}
@@ -114,10 +117,21 @@ def sample_changes(text):
     return text[:match.start()] + match.group(1) + ">" + items + "</ListBox>" + text[match.end():]
 
 
+def check_tab(text, page):
+    """The page's tab drawn as the program checks it: its checked face and
+    ink (a button's checked state is not a markup attribute)."""
+    tab = TABS.get(page)
+    if not tab:
+        return text
+    old = f'<Button Name="Btn{tab}" Style="Tab{tab}"'
+    assert old in text, tab
+    return text.replace(old, f'{old} Image.Normal="Tab\\{tab}_checked.png" Foreground="#1A1730"')
+
+
 def prepare_window(skin, original, page):
     """MainWindow shows the browser, the browser shows page with sample rows."""
     write(skin, "MainWindow", fill_frame(read(original, "MainWindow"), "SongList"))
-    write(skin, "SongList", fill_frame(read(original, "SongList"), page))
+    write(skin, "SongList", check_tab(fill_frame(read(original, "SongList"), page), page))
     template, rows, sub_page = PAGES[page]
     text = read(original, page)
     if template:
