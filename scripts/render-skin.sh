@@ -25,25 +25,15 @@ fi
 out=docs/screens/skin
 mkdir -p "$out"
 
-# Each document with the size its host gives it (empty: the window's own).
-documents=(
-    MainWindow: SongList:1024x600
-    Newest:976x536 Ranking:976x536 Singer:976x536 SingerList:976x536
-    SingerSongList:976x536 MyDownload:976x536 MyKTV:976x536 About:976x536
-    SingerGroup:976x440 SingerAll:976x440
-    SongItem:952x64 DownloadItem:952x64 KTVItem:952x64
-    SingerItem:176x44 SingerGroupTitle:952x40
-    DialogMessageBox: DialogVersionUpdate: MenuTextBox:220x190
-)
+# The windows as they are; the other documents (pages, item templates) and
+# the assembled views by preview.py. MenuTextBox is left out: a menu is
+# built into the pop-up menu that opens it, which `skin render` does not
+# make.
 failed=0
 for culture in en-US zh-CN; do
-    for entry in "${documents[@]}"; do
-        name=${entry%%:*}
-        size=${entry#*:}
-        args=(skin render "$name" --skin "$folder/Skin/Vokari" --culture "$culture" --handler-stubs
-              --out "$out/$name.$culture.png")
-        [[ -n $size ]] && args+=(--size "$size")
-        if ! "$folder/vokari-cli" "${args[@]}" >/dev/null; then
+    for name in MainWindow DialogMessageBox DialogVersionUpdate; do
+        if ! "$folder/vokari-cli" skin render "$name" --skin "$folder/Skin/Vokari" \
+            --culture "$culture" --handler-stubs --out "$out/$name.$culture.png" >/dev/null; then
             echo "render-skin.sh: $name ($culture) did not render" >&2
             failed=1
         fi

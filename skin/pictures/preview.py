@@ -9,7 +9,9 @@ and both forms of the update offer.
 The program fills the frames and chooses the layouts at run time; here a
 temporary copy of the skin has each frame replaced by the page it would show
 (an "Embed" of that page) and the hidden panels of a layout made visible,
-and `vokari-cli skin render` draws the result. Writes DIR/Window-<Page>,
+and `vokari-cli skin render` draws the result. The documents that are not
+windows are drawn on the stage's gradient, each as DIR/<Document>. Writes
+DIR/Window-<Page>,
 DIR/Window-Notice-<Panel>, DIR/DialogMessageBox-Style<N> and
 DIR/DialogVersionUpdate-{Offer,Forced}, each .<culture>.png.
 """
@@ -82,6 +84,29 @@ def show(text, name, visible=True):
     replaced, count = pattern.subn(lambda m: m.group(1) + value + m.group(3), text, count=1)
     assert count == 1, name
     return replaced
+
+
+# Documents that are not windows, with the size their host gives them: drawn
+# on the stage's gradient, as they appear in the program.
+STAGED = {
+    "SongList": (1024, 600), "Newest": (976, 536), "Ranking": (976, 536),
+    "Singer": (976, 536), "SingerList": (976, 536), "SingerSongList": (976, 536),
+    "MyDownload": (976, 536), "MyKTV": (976, 536), "About": (976, 536),
+    "SingerGroup": (976, 440), "SingerAll": (976, 440), "SongItem": (952, 64),
+    "DownloadItem": (952, 64), "KTVItem": (952, 64), "SingerItem": (176, 44),
+    "SingerGroupTitle": (952, 40),
+}
+
+
+def stage(document, width, height):
+    """A window of the given size holding only the stage's gradient and the
+    document (the window's handler places it)."""
+    return (f'<Window Name="MainWindow" Width="{width}" Height="{height}">'
+            f'<Shape Left="0" Top="0" Width="{width}" Height="{height}" Fill="Gradient" '
+            'Gradient.StartPoint="0,0" Gradient.EndPoint="0,1" '
+            'Gradient.Stops="0,#1B1836;1,#0F0D22"/>'
+            f'<Embed Name="{document}" Left="0" Top="0" Width="{width}" Height="{height}"/>'
+            '</Window>\n')
 
 
 def render(cli, skin, culture, document, out):
@@ -162,6 +187,11 @@ def main():
             shutil.copytree(original, skin)
             prepare_window(skin, original, page)
             render(args.cli, skin, args.culture, "MainWindow", out(f"Window-{page}"))
+        for document, (width, height) in STAGED.items():
+            shutil.rmtree(skin, ignore_errors=True)
+            shutil.copytree(original, skin)
+            write(skin, "PreviewStage", stage(document, width, height))
+            render(args.cli, skin, args.culture, "PreviewStage", out(document))
         for panel, page in NOTICES.items():
             shutil.rmtree(skin, ignore_errors=True)
             shutil.copytree(original, skin)
