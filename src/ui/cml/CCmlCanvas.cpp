@@ -1,6 +1,8 @@
 #include "ui/cml/CCmlCanvas.h"
 
 #include "ui/cml/CmlAttributes.h"
+#include "ui/cml/CmlValues.h"
+#include "ui/controls/CxSkinCtrl.h"
 #include "ui/controls/CxSkinPanel.h"
 
 namespace {
@@ -22,6 +24,11 @@ const cml::Table<Panel>& PanelTable() {
              p.SetStretchMode(*mode);
              return CmlOutcome::Applied;
          }},
+        {L"Scroll.cx", cml::NoEffectInteger<Panel>},
+        {L"Scroll.cy", cml::NoEffectInteger<Panel>},
+        {L"Page.cx", cml::NoEffectInteger<Panel>},
+        {L"Page.cy", cml::NoEffectInteger<Panel>},
+        {L"Animate.Style", cml::NoEffectText<Panel>},
     };
     return table;
 }
@@ -40,6 +47,10 @@ int CCmlCanvas::Commit() {
     return wrapped_ ? 1 : CCmlObject::Commit();
 }
 
+std::unique_ptr<CxSkinCtrl> CCmlCanvas::MakeControl() {
+    return std::make_unique<CxSkinPanel>();
+}
+
 CmlOutcome CCmlCanvas::Apply(const std::wstring& name, const std::wstring& value) {
     CxSkinCtrl* control = Ctrl();
     if (name == L"Name") {
@@ -56,8 +67,4 @@ CmlOutcome CCmlCanvas::Apply(const std::wstring& name, const std::wstring& value
         }
     }
     return control ? cml::ApplyCommon(*this, *control, name, value) : CmlOutcome::Unknown;
-}
-
-std::unique_ptr<CxSkinCtrl> CCmlCanvas::MakeControl() {
-    return wrapped_ ? nullptr : std::make_unique<CxSkinPanel>();
 }

@@ -2,10 +2,10 @@
 // "Canvas" and "Panel": a panel holding other controls, or an existing
 // control given to LoadWindow as the root. Its own table comes first (the
 // name attaches the page handler registered under it), then the common one.
-// An element written in a document creates a CxSkinPanel; of its own table
-// the panel takes "Background.Image" and "Stretch" ("Scroll.cx", "Scroll.cy",
-// "Page.cx", "Page.cy" and "Animate.Style" have no panel operation yet and
-// are reported as unknown).
+//
+// The panel scrolls over the extent of its children and has no animation:
+// "Scroll.cx", "Scroll.cy", "Page.cx", "Page.cy" and "Animate.Style" are
+// read and reported as having no effect.
 #include "ui/cml/CCmlObject.h"
 
 class CCmlCanvas : public CCmlObject {
