@@ -25,13 +25,11 @@ fi
 out=docs/screens/skin
 mkdir -p "$out"
 
-# The windows as they are; the other documents (pages, item templates) and
-# the assembled views by preview.py. MenuTextBox is left out: a menu is
-# built into the pop-up menu that opens it, which `skin render` does not
-# make.
+# The windows and the menu as they are; the other documents (pages, item
+# templates) and the assembled views by preview.py.
 failed=0
 for culture in en-US zh-CN; do
-    for name in MainWindow DialogMessageBox DialogVersionUpdate; do
+    for name in MainWindow DialogMessageBox DialogVersionUpdate MenuTextBox; do
         if ! "$folder/vokari-cli" skin render "$name" --skin "$folder/Skin/Vokari" \
             --culture "$culture" --handler-stubs --out "$out/$name.$culture.png" >/dev/null; then
             echo "render-skin.sh: $name ($culture) did not render" >&2
