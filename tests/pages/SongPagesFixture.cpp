@@ -16,6 +16,7 @@ void FakeDownloadManager::AddListener(IDownloadManagerListener* listener) {
 }
 
 void FakeDownloadManager::RemoveListener(IDownloadManagerListener* listener) {
+    std::lock_guard<std::mutex> told(notifying);
     std::lock_guard<std::mutex> guard(lock);
     std::erase(listeners, listener);
 }
@@ -182,6 +183,7 @@ bool FakeDownloadManager::DeletePerformance(const CSongItem& record) {
 
 template <class Call>
 void ForEachListener(FakeDownloadManager& manager, Call&& call) {
+    std::lock_guard<std::mutex> told(manager.notifying);
     std::vector<IDownloadManagerListener*> listeners;
     {
         std::lock_guard<std::mutex> guard(manager.lock);

@@ -99,6 +99,9 @@ class FakeDownloadManager : public IDownloadManager {
 
     // Guards everything below (listener calls come from other threads).
     std::mutex lock;
+    // Held while listeners are told: a listener removed is told nothing
+    // more once RemoveListener returns, as with the real client.
+    std::mutex notifying;
     std::vector<IDownloadManagerListener*> listeners;
     // Cache file name → its answer.
     std::map<std::wstring, Answer> files;
