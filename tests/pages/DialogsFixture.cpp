@@ -11,6 +11,7 @@
 #include "ui/cml/CCmlController.h"
 #include "ui/cml/CCmlHandlerHolder.h"
 #include "ui/controls/CxSkinButton2.h"
+#include "ui/controls/CxSkinImageCache.h"
 #include "ui/controls/CxSkinPanel.h"
 #include "ui/controls/CxSkinStatic2.h"
 
@@ -92,6 +93,9 @@ void DialogEnvironment::UnregisterDialog(CUIDialog& dialog) {
 
 DialogsFixture::DialogsFixture()
     : skin_(folder_.Folder() + L"Skin/"), dictionary_(folder_.Folder()) {
+    // Pictures are cached by their path under the skin folder, whichever
+    // folder holds it: each test starts with its own.
+    CxSkinImageCache::Instance().Clear();
     Picture("DialogWaiting/bg.png", kBackgroundWidth, kBackgroundHeight);
     Picture("DialogWaiting/bg2.png", kAlternateWidth, kAlternateHeight);
     // A one-frame picture stands in for the animation.
@@ -118,6 +122,7 @@ DialogsFixture::DialogsFixture()
 DialogsFixture::~DialogsFixture() {
     dialogs_.reset();
     main_.reset();
+    CxSkinImageCache::Instance().Clear();
     CBaseHandler::SetEnvironment(nullptr);
     CUIDialog::SetEnvironment(nullptr);
 }
