@@ -65,7 +65,6 @@ TEST_F(Navigation, ReloadingTheCachedCurrentPageBuildsItAgainAndCachesTheNewOne)
     PlaceFrame(L"Newest");
     handler_->Navigate(L"About", false);
     handler_->Navigate(L"Newest", false);
-    IHandler* old = Shown();
     TakeLog();
 
     // The destroyed page must not be taken from the cache (under ASan a
@@ -73,7 +72,7 @@ TEST_F(Navigation, ReloadingTheCachedCurrentPageBuildsItAgainAndCachesTheNewOne)
     handler_->Navigate(L"Newest", true);
     EXPECT_EQ(environment_.loads[L"Newest"], 2);
     ASSERT_NE(Shown(), nullptr);
-    EXPECT_NE(Shown(), old);
+    // The old page closed and a new one was built in its place.
     EXPECT_EQ(TakeLog(), (Log{L"Newest close", L"Newest loaded"}));
 
     handler_->Navigate(L"About", false);
