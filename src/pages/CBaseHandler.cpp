@@ -130,6 +130,21 @@ int CBaseHandler::ShowMessage(int style, const std::wstring& text1,
                                        messageY_);
 }
 
+int CBaseHandler::RunWithWaitingDialog(const std::function<bool(CWaitingWorker&)>& job,
+                                       void* context, const std::wstring& prompt,
+                                       bool alternateBackground, const platform::Rect& rect) {
+    IHandlerEnvironment* environment = Environment();
+    if (!environment || environment->Exiting()) {
+        return CWaitingWorker::kResultCancel;
+    }
+    return environment->RunWithWaitingDialog(job, context, prompt, alternateBackground, rect);
+}
+
+bool CBaseHandler::Exiting() {
+    IHandlerEnvironment* environment = Environment();
+    return environment && environment->Exiting();
+}
+
 // ---- the document ----
 
 void CBaseHandler::OnContentLoaded() {

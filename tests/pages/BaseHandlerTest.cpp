@@ -138,6 +138,16 @@ TEST_F(Navigation, AnEmptyNameOrAMissingAreaNavigatesNowhere) {
     EXPECT_EQ(handler_->CurrentPage(), nullptr);
 }
 
+TEST_F(Navigation, AWaitingDialogRunsItsJobButIsNotOpenedOnceTheProgramEnds) {
+    int runs = 0;
+    auto job = [&runs](CWaitingWorker&) { return ++runs, true; };
+    EXPECT_EQ(handler_->RunWithWaitingDialog(job, nullptr, L"Loading", false, {}), 1);
+    environment_.exiting = true;
+    EXPECT_EQ(handler_->RunWithWaitingDialog(job, nullptr, L"Loading", false, {}), 2);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(environment_.waitingPrompts, (Log{L"Loading"}));
+}
+
 class ChildPages : public Fixture {};
 
 TEST_F(ChildPages, EmbeddedPagesAndFramesOfPagesAreFoundRefreshedAndBroadcastTo) {

@@ -52,6 +52,7 @@ class FrameHandler : public CBaseHandler {
   public:
     FrameHandler() : CBaseHandler(L"MainWindow") {}
     std::wstring GetDefaultPage() override { return defaultPage; }
+    using CBaseHandler::RunWithWaitingDialog;
     using CBaseHandler::SuppressNextActivation;
     std::wstring defaultPage;
 };
