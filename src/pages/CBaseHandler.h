@@ -93,6 +93,8 @@ class CBaseHandler : public IHandler, public CDynamicObject, public IDownloadMan
     void OnComboCloseUp(const std::wstring&) override {}
     void OnComboEnter(const std::wstring&, const std::wstring&) override {}
     void OnComboEditChanged(const std::wstring&) override {}
+    void OnSelChanged(const std::wstring&, int) override {}
+    void OnHighlight(const std::wstring&, int) override {}
     // Enter in the search box runs the search.
     void OnEnter(const std::wstring& name, const std::wstring& text) override;
     void OnContextMenu(const std::wstring&) override {}

@@ -6,6 +6,7 @@
 #include "PagesFixture.h"
 #include "platform/text/Utf.h"
 #include "ui/controls/CxSkinButton2.h"
+#include "ui/controls/CxSkinListBox.h"
 #include "ui/controls/CxSkinTextBox.h"
 
 namespace pages_test {
@@ -190,6 +191,25 @@ TEST_F(ChildPages, TheHandlersControlsReportToItButAPagesControlsToThePage) {
     handler_->ConnectControls(*dialog_);
     EXPECT_EQ(button->Listener(), static_cast<IxSkinButtonListener*>(handler_));
     EXPECT_EQ(inPage->Listener(), static_cast<IxSkinButtonListener*>(Shown()));
+}
+
+TEST_F(ChildPages, AListReportsTheChosenRowToTheHandler) {
+    auto* list = new CxSkinListBox();
+    list->SetName(L"Rows");
+    list->CxSkinCtrl::Create({0, 100, 200, 200}, dialog_.get(), 0);
+    list->AddString(L"first");
+    list->AddString(L"second");
+    handler_->ConnectControls(*dialog_);
+    dialog_->ShowDialog(true);
+    // A click on the second row (rows are 24 pixels high).
+    const platform::Rect window = loop_.GetRect(dialog_->Window());
+    const platform::Point at{window.left + 20, window.top + 100 + 24 + 10};
+    backend_.Move(at);
+    backend_.Press(at);
+    backend_.Release(at);
+    while (loop_.RunPending()) {
+    }
+    EXPECT_EQ(handler_->selections, (Log{L"Rows 1"}));
 }
 
 // ---- network errors ----
