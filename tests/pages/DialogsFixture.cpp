@@ -59,6 +59,9 @@ bool DialogEnvironment::LoadWindow(CUIDialog& dialog, const std::wstring& name) 
     if (!buildable || name != CShellDialogs::kMessageBoxDocument) {
         return false;
     }
+    if (controller) {
+        return controller->LoadWindow(controller->DocumentPath(name), &dialog, nullptr);
+    }
     // What the markup layer does with a document whose window names a
     // registered handler.
     IEventListener* handler = CCmlHandlerHolder::Attach(dialog, CDynamicClass::Create(name));
@@ -122,6 +125,8 @@ DialogsFixture::DialogsFixture()
 DialogsFixture::~DialogsFixture() {
     dialogs_.reset();
     main_.reset();
+    environment_->controller = nullptr;
+    controller_.reset();
     CxSkinImageCache::Instance().Clear();
     CBaseHandler::SetEnvironment(nullptr);
     CUIDialog::SetEnvironment(nullptr);
@@ -133,6 +138,15 @@ void DialogsFixture::Picture(const std::string& name, int width, int height) {
     platform::Surface surface(width, height);
     surface.Fill(0xFF204060);
     ASSERT_TRUE(surface.SavePng(platform::FromUtf8(path.string())));
+}
+
+void DialogsFixture::UseMarkup() {
+    const fs::path fixture = fs::path(VOKARI_SOURCE_DIR) / "tests/pages/fixture";
+    for (const char* name : {"DesignDictResource.cml", "DialogMessageBox.cml"}) {
+        fs::copy_file(fixture / name, folder_.Path() / "Skin" / name);
+    }
+    controller_ = std::make_unique<CCmlController>(skin_, &language_, &handlers_);
+    environment_->controller = controller_.get();
 }
 
 void DialogsFixture::WhenOpen(std::function<void(CUIDialog&)> action) {

@@ -93,6 +93,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 class MessageBox : public DialogsFixture {};
 
+TEST_F(MessageBox, BuiltFromItsMarkupTheBoxShowsTheStyleAndAnswersFromItsButtons) {
+    UseMarkup();
+    Shown shown;
+    WhenOpen([&](CUIDialog& box) {
+        shown = Inspect(box, 2);
+        Click(box, L"BtnNo");
+    });
+    EXPECT_EQ(dialogs_->ShowMessageBox(nullptr, 2, L"Moon River", std::wstring(L"Delete it?"), 52,
+                                       -1, -1),
+              7);
+    EXPECT_EQ(shown.panels, (std::vector<bool>{false, true, false, false}));
+    EXPECT_EQ(shown.text1, L"Moon River");
+    EXPECT_EQ(shown.text2, L"Delete it?");
+    EXPECT_FALSE(shown.close);
+    EXPECT_TRUE(shown.yes);
+    EXPECT_TRUE(shown.no);
+}
+
 TEST_F(MessageBox, AStyleWithoutAPanelHidesThemAllAndStillSetsUpTheButtons) {
     Shown shown;
     WhenOpen([&](CUIDialog& box) {
