@@ -181,6 +181,20 @@ TEST_F(MessageBox, TheAddressButtonOpensItsTagAndTheBoxStaysOpen) {
     EXPECT_EQ(opened, std::vector<std::wstring>{L"https://example.invalid/driver"});
 }
 
+TEST_F(MessageBox, ACommandByControlIdentifierIsDispatchedLikeAClickOnThatControl) {
+    int unknown = 0, known = -1;
+    WhenOpen([&](CUIDialog& box) {
+        auto* handler = dynamic_cast<CDialogHandler*>(box.GetPageHandler());
+        ASSERT_NE(handler, nullptr);
+        unknown = handler->OnDialogCommand(0, -42, 0);
+        const int yes = CBaseHandler::FindElementIn(box, L"BtnYes")->GetId();
+        known = handler->OnDialogCommand(0, yes, 0);
+    });
+    EXPECT_EQ(dialogs_->ShowMessageBox(nullptr, 3, L"m", std::nullopt, 52, -1, -1), 6);
+    EXPECT_EQ(unknown, -1);
+    EXPECT_EQ(known, 0);
+}
+
 TEST_F(MessageBox, OffsetsCountFromTheMainWindowEvenWithAnotherParentAndNegativeOnesCentre) {
     CxSkinDialog other(loop_);
     other.SetDialogSize(200, 100);
