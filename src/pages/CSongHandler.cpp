@@ -258,7 +258,7 @@ void CSongHandler::LoadPage(bool first) {
     const std::shared_ptr<Load> load = load_;
     const platform::Rect over = first || !view_ ? platform::Rect{} : view_->ScreenRect();
     const std::wstring prompt = first ? Prompt() : LookUpText(L"ml_Song_Add_Prompt");
-    environment->RunWithWaitingDialog(
+    RunWithWaitingDialog(
         [load](CWaitingWorker& worker) {
             RunLoader(worker, *load);
             return true;
@@ -282,7 +282,8 @@ void CSongHandler::LoadPage(bool first) {
     if (view_) {
         view_->SetLoading(false);
     }
-    if (!shown) {
+    // The program may have begun to end while the dialog was open.
+    if (!shown || Exiting()) {
         return;
     }
     if (result != 0) {
