@@ -1,7 +1,7 @@
 #pragma once
 // The elements whose controls are not available yet: "Slider", "TextBox",
 // "ComboBox", "ComboBoxItem", "ListBox", "ListBoxItem", "ListCtrl",
-// "ListCtrl2", "GroupListCtrl", "ListCtrlItem", "Tab", "TabItem",
+// "Tab", "TabItem",
 // "SkinMenu", "SkinMenuItem". They parse and build their children, report
 // once that they have no control, and take no attributes. Each becomes an
 // element class of its own, listed in CmlElementFactory, when its control

@@ -7,6 +7,9 @@
 #include "ui/cml/CCmlCanvas.h"
 #include "ui/cml/CCmlCheckbox.h"
 #include "ui/cml/CCmlEmbed.h"
+#include "ui/cml/CCmlGroupListCtrl.h"
+#include "ui/cml/CCmlListCtrl2.h"
+#include "ui/cml/CCmlListCtrlItem.h"
 #include "ui/cml/CCmlPendingElement.h"
 #include "ui/cml/CCmlRadioButton.h"
 #include "ui/cml/CCmlRepeatButton.h"
@@ -16,10 +19,9 @@
 namespace cml {
 namespace {
 
-constexpr std::array<std::wstring_view, 14> kPendingElements = {
-    L"Slider",      L"TextBox",  L"ComboBox",  L"ComboBoxItem",  L"ListBox",
-    L"ListBoxItem", L"ListCtrl", L"ListCtrl2", L"GroupListCtrl", L"ListCtrlItem",
-    L"Tab",         L"TabItem",  L"SkinMenu",  L"SkinMenuItem",
+constexpr std::array<std::wstring_view, 11> kPendingElements = {
+    L"Slider",   L"TextBox", L"ComboBox", L"ComboBoxItem", L"ListBox",      L"ListBoxItem",
+    L"ListCtrl", L"Tab",     L"TabItem",  L"SkinMenu",     L"SkinMenuItem",
 };
 
 CCmlObject* MakeElement(const std::wstring& name, CCmlContext& context) {
@@ -46,6 +48,15 @@ CCmlObject* MakeElement(const std::wstring& name, CCmlContext& context) {
     }
     if (name == L"Embed") {
         return new CCmlEmbed(context);
+    }
+    if (name == L"ListCtrl2") {
+        return new CCmlListCtrl2(context, name);
+    }
+    if (name == L"GroupListCtrl") {
+        return new CCmlGroupListCtrl(context, name);
+    }
+    if (name == L"ListCtrlItem") {
+        return new CCmlListCtrlItem(context, name);
     }
     for (std::wstring_view pending : kPendingElements) {
         if (name == pending) {
