@@ -297,6 +297,10 @@ CxSkinListCtrlItem* CxSkinListCtrl2::GetItem(int index) {
     return dynamic_cast<CxSkinListCtrlItem*>(entries_[index]);
 }
 
+CxSkinCtrl* CxSkinListCtrl2::GetEntry(int index) const {
+    return index >= 0 && index < static_cast<int>(entries_.size()) ? entries_[index] : nullptr;
+}
+
 CxSkinCtrl* CxSkinListCtrl2::FindItemControl(int index, const std::wstring& name) {
     CxSkinListCtrlItem* item = GetItem(index);
     if (!item) {

@@ -97,6 +97,8 @@ class CxSkinListCtrl2 : public CxSkinCtrl,
     void DeleteAllItems() override;
     int GetItemCount() override { return static_cast<int>(entries_.size()); }
     CxSkinListCtrlItem* GetItem(int index) override;
+    // Item index, or a group title of a grouped list; null out of range.
+    CxSkinCtrl* GetEntry(int index) const;
     CxSkinCtrl* FindItemControl(int index, const std::wstring& name) override;
     void SetCurSel(int index) override;
     int GetCurSel() override { return selected_; }

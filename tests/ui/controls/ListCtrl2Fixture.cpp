@@ -94,7 +94,7 @@ CxSkinGroupListCtrl* ListFixture::MakeGroupList(const Layout& layout) {
 void ListFixture::ExpectRangeApplied(CxSkinListCtrl2& list) {
     for (int k = 0; k < list.GetItemCount(); ++k) {
         const bool active = k >= list.FirstActive() && k < list.EndActive();
-        CxSkinListCtrlItem* item = list.GetItem(k);
+        CxSkinCtrl* item = list.GetEntry(k);
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->IsVisible(), active) << "item " << k;
         if (active) {
