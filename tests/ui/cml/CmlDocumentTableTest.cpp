@@ -98,8 +98,8 @@ const Case kCases[] = {
      "  <Mystery><Button Name=\"Skipped\"/></Mystery>\n"
      "  <Window><Button Name=\"AlsoSkipped\"/></Window>\n"
      "  <Embed Name=\"NoHandler\" Width=\"5\"/>\n"
-     "  <ComboBox/><ComboBoxItem/><ListBox/><ListBoxItem/><ListCtrl/><ListCtrl2/>"
-     "<GroupListCtrl/><ListCtrlItem/><Tab/><TabItem/><SkinMenu/><SkinMenuItem/><TextBox/>"
+     "  <ComboBox/><ComboBoxItem/><ListBox/><ListBoxItem/><ListCtrl/>"
+     "<Tab/><TabItem/><SkinMenu/><SkinMenuItem/><TextBox/>"
      "<Panel/>\n"
      "</Window>\n",
      {
@@ -114,11 +114,40 @@ const Case kCases[] = {
      {"<Slider>: element has no control", "<Canvas>: element has no control",
       "<ComboBox>: element has no control", "<ComboBoxItem>: element has no control",
       "<ListBox>: element has no control", "<ListBoxItem>: element has no control",
-      "<ListCtrl>: element has no control", "<ListCtrl2>: element has no control",
-      "<GroupListCtrl>: element has no control", "<ListCtrlItem>: element has no control",
-      "<Tab>: element has no control", "<TabItem>: element has no control",
-      "<SkinMenu>: element has no control", "<SkinMenuItem>: element has no control",
-      "<TextBox>: element has no control", "<Panel>: element has no control"},
+      "<ListCtrl>: element has no control", "<Tab>: element has no control",
+      "<TabItem>: element has no control", "<SkinMenu>: element has no control",
+      "<SkinMenuItem>: element has no control", "<TextBox>: element has no control",
+      "<Panel>: element has no control"},
+     {}},
+
+    {"template lists, grouped lists and list items",
+     "<Window Width=\"300\" Height=\"200\">\n"
+     "  <ListCtrl2 Name=\"Songs\" Left=\"5\" Top=\"6\" Width=\"200\" Height=\"100\" "
+     "ItemStyle=\"Row\" Item.Width=\"90\" Item.Height=\"30\" Item.OffsetX=\"4\" "
+     "ItemCountPerPage=\"20\" EmptyContentPrompt=\"ml_Hello\" "
+     "Scroll.Image.Background=\"p.png\" List.Margin=\"1,2\" Bogus=\"1\"/>\n"
+     "  <GroupListCtrl Name=\"Singers\" Width=\"100\" Height=\"50\" ItemStyle=\"Row\" "
+     "TitleStyle=\"Title\" GroupItemMaxCount=\"5\" Item.GroupOffsetY=\"8\"/>\n"
+     "  <ListCtrlItem Name=\"Loose\" Width=\"40\" Height=\"20\" Image.Normal=\"p.png\" "
+     "Image.Over=\"missing.png\" Image.Selected=\"p.png\"><TextBlock Name=\"In\"/>"
+     "</ListCtrlItem>\n"
+     "</Window>\n",
+     {
+         "ListCtrl2 Songs #10001 [5,6 200x100] fg=FF101010 size=14 style=Row item=90x30 "
+         "perPage=20",
+         "  Element Songs.scroll #0 [192,0 8x100] hidden",
+         "  Button Button_Scroll_Up #0 [192,0 8x0] hidden",
+         "  Button Button_Scroll_Down #0 [192,100 8x0] hidden",
+         "GroupListCtrl Singers #10002 [0,0 100x50] fg=FF101010 size=14 style=Row item=0x0 "
+         "perPage=10",
+         "  Element Singers.scroll #0 [90,0 10x50] hidden",
+         "  Button Button_Scroll_Up #0 [90,0 10x0] hidden",
+         "  Button Button_Scroll_Down #0 [90,50 10x0] hidden",
+         "ListCtrlItem Loose #10003 [0,0 40x20] fg=FF101010 size=14 pictures=N-S",
+         "  Static In #10004 [0,0 0x0] fg=FF101010 size=14",
+     },
+     {"<ListCtrl2> List.Margin=\"1,2\": bad value", "<ListCtrl2> Bogus=\"1\": unknown attribute",
+      "missing.png\": picture cannot be loaded"},
      {}},
 
     {"value syntaxes, clamps and texts",
