@@ -4,12 +4,16 @@
 // list and the repaint it causes; BM_AddRow measures adding one row (its
 // template built, named and laid out) and the repaint after it. Both
 // report their 99th percentile; the table printed at the end puts the three
-// sizes side by side: the figures should not grow with the rows.
+// sizes side by side: the figures should not grow with the rows. Each
+// figure is given as wall time and as the process's processor time: on a
+// machine busy with other work the wall time's tail shows the waits for the
+// processor, the processor time only what the list costs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -85,9 +89,26 @@ double Percentile(std::vector<double> samples, double p) {
     return samples[std::min(samples.size() - 1, static_cast<std::size_t>(p * samples.size()))];
 }
 
-double MillisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+// Wall and processor milliseconds of the measured steps.
+class Samples {
+  public:
+    void Start() {
+        wallStart_ = Clock::now();
+        cpuStart_ = std::clock();
+    }
+    void Stop() {
+        wall_.push_back(
+            std::chrono::duration<double, std::milli>(Clock::now() - wallStart_).count());
+        cpu_.push_back(1000.0 * static_cast<double>(std::clock() - cpuStart_) / CLOCKS_PER_SEC);
+    }
+    double Wall(double p) const { return Percentile(wall_, p); }
+    double Cpu(double p) const { return Percentile(cpu_, p); }
+
+  private:
+    Clock::time_point wallStart_;
+    std::clock_t cpuStart_ = 0;
+    std::vector<double> wall_, cpu_;
+};
 
 // rows -> figure name -> 99th percentile in milliseconds.
 std::map<int, std::map<std::string, double>>& Figures() {
@@ -139,19 +160,21 @@ void BM_WheelStep(benchmark::State& state) {
     // Start in the middle, then wheel down and up in turns of ten notches.
     page.list->ScrollTo(page.list->GetMaxScrollPos() / 2);
     page.dialog.PaintWindow();
-    std::vector<double> samples;
+    Samples samples;
     int step = 0;
     for (auto _ : state) {
         const int delta =
             (step++ / 10) % 2 == 0 ? -platform::msg::kWheelDelta : platform::msg::kWheelDelta;
-        const Clock::time_point start = Clock::now();
+        samples.Start();
         page.list->MouseWheel(0, delta, 100, 100);
         page.dialog.PaintDirty();
-        samples.push_back(MillisecondsSince(start));
+        samples.Stop();
     }
-    state.counters["p50_ms"] = Percentile(samples, 0.5);
-    state.counters["p99_ms"] = Percentile(samples, 0.99);
-    Figures()[rows]["wheel step + repaint"] = Percentile(samples, 0.99);
+    state.counters["p50_ms"] = samples.Wall(0.5);
+    state.counters["p99_ms"] = samples.Wall(0.99);
+    state.counters["cpu_p99_ms"] = samples.Cpu(0.99);
+    Figures()[rows]["wheel step + repaint, wall"] = samples.Wall(0.99);
+    Figures()[rows]["wheel step + repaint, cpu"] = samples.Cpu(0.99);
 }
 BENCHMARK(BM_WheelStep)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(400);
 
@@ -165,24 +188,27 @@ void BM_AddRow(benchmark::State& state) {
     }
     page.list->ScrollTo(page.list->GetMaxScrollPos() / 2);
     page.dialog.PaintWindow();
-    std::vector<double> adds, painted;
+    Samples adds, painted;
     for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
+        painted.Start();
+        adds.Start();
         const int k = page.list->AddItem(true);
-        adds.push_back(MillisecondsSince(start));
+        adds.Stop();
         page.dialog.PaintDirty();
-        painted.push_back(MillisecondsSince(start));
+        painted.Stop();
         // Back to the same count, outside the measurement.
         state.PauseTiming();
         page.list->DeleteItem(k);
         page.dialog.PaintDirty();
         state.ResumeTiming();
     }
-    state.counters["p50_ms"] = Percentile(adds, 0.5);
-    state.counters["p99_ms"] = Percentile(adds, 0.99);
-    state.counters["with_repaint_p99_ms"] = Percentile(painted, 0.99);
-    Figures()[rows]["add row"] = Percentile(adds, 0.99);
-    Figures()[rows]["add row + repaint"] = Percentile(painted, 0.99);
+    state.counters["p50_ms"] = adds.Wall(0.5);
+    state.counters["p99_ms"] = adds.Wall(0.99);
+    state.counters["cpu_p99_ms"] = adds.Cpu(0.99);
+    Figures()[rows]["add row, wall"] = adds.Wall(0.99);
+    Figures()[rows]["add row, cpu"] = adds.Cpu(0.99);
+    Figures()[rows]["add row + repaint, wall"] = painted.Wall(0.99);
+    Figures()[rows]["add row + repaint, cpu"] = painted.Cpu(0.99);
 }
 BENCHMARK(BM_AddRow)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(400);
 
@@ -190,13 +216,13 @@ void PrintTable() {
     if (Figures().empty()) {
         return;
     }
-    std::printf("\n99th percentile, ms          ");
+    std::printf("\n99th percentile, ms                ");
     for (const auto& [rows, figures] : Figures()) {
         std::printf("%10d rows", rows);
     }
     std::printf("\n");
     for (const auto& [name, ignored] : Figures().begin()->second) {
-        std::printf("%-28s", name.c_str());
+        std::printf("%-34s", name.c_str());
         for (const auto& [rows, figures] : Figures()) {
             const auto at = figures.find(name);
             std::printf("%15.3f", at == figures.end() ? -1.0 : at->second);
