@@ -63,6 +63,10 @@ const RangeCase kRanges[] = {
     {"fewer items than fit", {}, 4, 0, 3, 0, 4},
 };
 
+void PrintTo(const RangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ListRange : public ListFixture, public ::testing::WithParamInterface<RangeCase> {};
 
 TEST_P(ListRange, ActiveRangeFollowsTheFormula) {
