@@ -25,7 +25,8 @@ int CxSkinGroupListCtrl::SetProperty(const std::wstring& name, const std::wstrin
     if (end == value.c_str()) {
         return 0;
     }
-    *slot = static_cast<int>(std::clamp<long>(n, 0, 1000000));
+    *slot = slot == &groupMax_ ? static_cast<int>(std::clamp<long>(n, 0, 1000000))
+                               : ClampExtent(static_cast<int>(std::clamp<long>(n, 0, kMaxExtent)));
     Reindex();
     Relayout();
     return 1;

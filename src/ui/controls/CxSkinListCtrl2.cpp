@@ -142,23 +142,27 @@ void CxSkinListCtrl2::SetScrollImage(int picture, const std::wstring& path) {
     }
 }
 
+int CxSkinListCtrl2::ClampExtent(int pixels) {
+    return std::clamp(pixels, 0, kMaxExtent);
+}
+
 void CxSkinListCtrl2::SetListMargin(int left, int top, int right, int bottom) {
-    margins_[0] = std::max(0, left);
-    margins_[1] = std::max(0, top);
-    margins_[2] = std::max(0, right);
-    margins_[3] = std::max(0, bottom);
+    margins_[0] = ClampExtent(left);
+    margins_[1] = ClampExtent(top);
+    margins_[2] = ClampExtent(right);
+    margins_[3] = ClampExtent(bottom);
     Relayout();
 }
 
 void CxSkinListCtrl2::SetItemSize(int width, int height) {
-    itemWidth_ = std::max(0, width);
-    itemHeight_ = std::max(0, height);
+    itemWidth_ = ClampExtent(width);
+    itemHeight_ = ClampExtent(height);
     Relayout();
 }
 
 void CxSkinListCtrl2::SetItemSpacing(int x, int y) {
-    spacingX_ = std::max(0, x);
-    spacingY_ = std::max(0, y);
+    spacingX_ = ClampExtent(x);
+    spacingY_ = ClampExtent(y);
     Relayout();
 }
 
@@ -185,7 +189,7 @@ int CxSkinListCtrl2::SetProperty(const std::wstring& name, const std::wstring& v
     } else if (name == L"Scroll.Thumb.PositionEnd") {
         thumbEnd_ = n;
     } else if (name == L"WaitingAreaHeight") {
-        waitingArea_ = std::max(0, n);
+        waitingArea_ = ClampExtent(n);
     } else if (name == L"ItemCountPerPage") {
         itemsPerPage_ = n > 0 ? n : kDefaultItemsPerPage;
     } else {
@@ -408,10 +412,11 @@ Rect CxSkinListCtrl2::EntryRect(int k) const {
 }
 
 int CxSkinListCtrl2::ContentHeight() const {
-    const int count = static_cast<int>(entries_.size());
-    const int rows = (count + Columns() - 1) / Columns();
-    const int items = rows > 0 ? rows * RowHeight() - spacingY_ : 0;
-    return margins_[1] + items + margins_[3] + (loading_ ? waitingArea_ : 0);
+    const long long count = static_cast<long long>(entries_.size());
+    const long long rows = (count + Columns() - 1) / Columns();
+    const long long items = rows > 0 ? rows * RowHeight() - spacingY_ : 0;
+    const long long total = margins_[1] + items + margins_[3] + (loading_ ? waitingArea_ : 0);
+    return static_cast<int>(std::min<long long>(total, kMaxContent));
 }
 
 void CxSkinListCtrl2::ActiveRange(int s, int& first, int& end) const {

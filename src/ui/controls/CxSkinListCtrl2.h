@@ -54,6 +54,10 @@ class CxSkinListCtrl2 : public CxSkinCtrl,
     static constexpr int kDefaultScrollbarWidth = 10;
     static constexpr int kDefaultButtonHeight = 12;
     static constexpr std::uint32_t kPromptColour = 0xFFA0A0A0;
+    // Item sizes, spacings and margins are held to this many pixels, and
+    // the content's height to kMaxContent, so that no sum overflows.
+    static constexpr int kMaxExtent = 10000;
+    static constexpr int kMaxContent = 1 << 30;
     // Scroll pictures, in the order of the scroll bar's own slots, then the
     // two buttons' normal, over, down and disabled pictures.
     enum ScrollPicture {
@@ -87,6 +91,7 @@ class CxSkinListCtrl2 : public CxSkinCtrl,
     // "EmptyContentPrompt"; nonzero when the name is one of them.
     int SetProperty(const std::wstring& name, const std::wstring& value) override;
     void SetItemBuilder(std::unique_ptr<IxSkinListCtrl2ItemBuilder> builder);
+    static int ClampExtent(int pixels);
     const std::wstring& ItemStyle() const { return itemStyle_; }
     const std::wstring& EmptyPrompt() const { return emptyPrompt_; }
     int WaitingAreaHeight() const { return waitingArea_; }

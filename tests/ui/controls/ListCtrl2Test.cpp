@@ -210,6 +210,19 @@ TEST_F(ListCtrl2Test, WaitingAreaAddsToTheContentWhileLoading) {
     EXPECT_EQ(list->GetScrollPos(), 300);
 }
 
+TEST_F(ListCtrl2Test, HugeSizesFromMarkupAreHeldSoThatNoSumOverflows) {
+    CxSkinListCtrl2* list = MakeList({}, 3);
+    list->SetItemSize(2147483647, 2147483647);
+    list->SetItemSpacing(2147483647, -5);
+    list->SetListMargin(2147483647, 2147483647, -1, 2147483647);
+    EXPECT_EQ(list->ItemWidth(), CxSkinListCtrl2::kMaxExtent);
+    EXPECT_EQ(list->Columns(), 1);
+    EXPECT_EQ(list->ItemRect(2).top, 3 * CxSkinListCtrl2::kMaxExtent);
+    EXPECT_GT(list->GetMaxScrollPos(), 0);
+    list->ScrollTo(list->GetMaxScrollPos());
+    ExpectRangeApplied(*list);
+}
+
 TEST_F(ListCtrl2Test, RowsAfterTheFirstAppendTheirNumberToEveryName) {
     CxSkinListCtrl2* list = MakeList({}, 3);
     EXPECT_EQ(list->GetItem(0)->GetName(), L"Row");
