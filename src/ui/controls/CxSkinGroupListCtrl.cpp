@@ -131,6 +131,32 @@ bool CxSkinGroupListCtrl::GroupOf(int k, int& group, int& item) const {
     return true;
 }
 
+namespace {
+
+bool ShowsText(CLayerWnd& element, const std::wstring& text) {
+    auto* control = dynamic_cast<CxSkinCtrl*>(&element);
+    if (control && control->GetText() == text) {
+        return true;
+    }
+    for (CLayerWnd* child : element.Children()) {
+        if (ShowsText(*child, text)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int CxSkinGroupListCtrl::FindGroup(const std::wstring& text) const {
+    for (int group = 0; group < GetGroupCount(); ++group) {
+        if (ShowsText(*entries_[groups_[group].title], text)) {
+            return group;
+        }
+    }
+    return -1;
+}
+
 void CxSkinGroupListCtrl::ScrollToGroup(int group) {
     const int title = TitleIndex(group);
     if (title >= 0) {

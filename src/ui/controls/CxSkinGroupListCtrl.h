@@ -51,6 +51,9 @@ class CxSkinGroupListCtrl : public CxSkinListCtrl2 {
     int EntryOf(int group, int item) const;
     // The group and the place in it of entry k (item -1 for a title).
     bool GroupOf(int k, int& group, int& item) const;
+    // The first group whose title (or a control in it) shows text; -1
+    // when none does. Pages find the group of an index letter so.
+    int FindGroup(const std::wstring& text) const;
     // Scrolls so that the group's title is at the top (as far as the
     // content allows).
     void ScrollToGroup(int group);

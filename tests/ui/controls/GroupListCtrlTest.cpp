@@ -67,6 +67,10 @@ TEST_F(GroupListTest, ScrollToGroupPutsItsTitleAtTheTop) {
     EXPECT_EQ(list->GetScrollPos(), 130) << "as far as the content allows";
     list->ScrollToGroup(7);
     EXPECT_EQ(list->GetScrollPos(), 130);
+    // The group of a letter is found by its title's text.
+    list->GetEntry(list->TitleIndex(1))->SetText(L"B");
+    EXPECT_EQ(list->FindGroup(L"B"), 1);
+    EXPECT_EQ(list->FindGroup(L"Q"), -1);
 }
 
 TEST_F(GroupListTest, ClickingAnItemOrEnterReportsItsGroupAndPlace) {
