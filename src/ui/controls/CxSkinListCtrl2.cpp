@@ -512,11 +512,16 @@ void CxSkinListCtrl2::UpdateScrollbar() {
     const int content = ContentHeight();
     const bool needed = content > ViewHeight() && ViewHeight() > 0;
     if (needed) {
+        const bool resized =
+            scrollbar_->GetMax() != content || scrollbar_->GetPageSize() != ViewHeight();
         scrollbar_->SetRange(0, content);
         scrollbar_->SetPageSize(ViewHeight());
         scrollbar_->SetLineSize(LineStep());
         if (scrollbar_->GetPos() != scroll_) {
             scrollbar_->SetPos(std::clamp(scroll_, 0, scrollbar_->GetMaxPos()), true);
+        } else if (resized) {
+            // The thumb shows the view's share of the content.
+            scrollbar_->Redraw();
         }
     }
     if (scrollbar_->IsVisible() != needed) {

@@ -199,6 +199,19 @@ TEST_F(ListCtrl2Test, AHandlerAddingItsPageInsideNeedMoreIsNotAskedAgain) {
     EXPECT_EQ(list->GetScrollPos(), 450);
 }
 
+TEST_F(ListCtrl2Test, AddingARowOutOfViewRepaintsOnlyTheScrollBar) {
+    CxSkinListCtrl2* list = MakeList({}, 30);
+    Open();
+    dialog_->PaintWindow();
+    list->AddItem(true);
+    ASSERT_TRUE(dialog_->PaintDirty()) << "the thumb shrinks";
+    const platform::Rect bar = list->Scrollbar()->GetRect();
+    const platform::Rect inDialog{10 + bar.left, 10 + bar.top, 10 + bar.right, 10 + bar.bottom};
+    for (const platform::Rect& r : dialog_->LastPaintedRegion()) {
+        EXPECT_EQ(platform::Intersect(r, inDialog), r) << "painted beyond the scroll bar";
+    }
+}
+
 TEST_F(ListCtrl2Test, WaitingAreaAddsToTheContentWhileLoading) {
     CxSkinListCtrl2* list = MakeList({}, 30);
     list->SetProperty(L"WaitingAreaHeight", L"40");
