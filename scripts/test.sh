@@ -5,8 +5,7 @@
 #   1. the Release tree with the benchmarks (build-release), built and
 #      checked, so that neither the optimised build nor bench/ can rot;
 #   2. each libFuzzer target briefly from its seed corpus (clang, ASan+UBSan);
-#   3. the tests of the threaded engines (audio, karaoke, downloads) and the
-#      controls' thread tests (rows handed to lists from worker threads) under
+#   3. the tests of the threaded engines (audio, karaoke, downloads) under
 #      ThreadSanitizer;
 #   4. every test (unit, integration, gui) under AddressSanitizer and
 #      UndefinedBehaviorSanitizer — last, so its summary closes the output.
@@ -48,20 +47,16 @@ if [ "$quick" -eq 0 ]; then
 
   echo "== Threaded engines under ThreadSanitizer"
   tsan_dir="$top/build-tsan"
-  # A binary, or a binary and the tests of it to run ("binary:filter"): of
-  # the controls only the thread tests run here, since the text layout
-  # library's own font-loading thread (not instrumented) is reported by
-  # every test that draws text.
-  tsan_tests=(test_audio test_karaoke test_catalogue "test_ui_controls:ListThread*")
+  tsan_tests=(test_audio test_karaoke test_catalogue test_ui_controls)
+  # Binaries whose other tests drive uninstrumented GTK and Pango threads run
+  # only their tests of rows arriving from worker threads.
+  declare -A tsan_filter=([test_ui_controls]='*ListBox*:*RowView*:ListThread*')
   if "$here/setup.sh" --build-dir "$tsan_dir" --no-build -- -DVOKARI_TSAN=ON &&
-     ninja -C "$tsan_dir" -j "$(nproc)" "${tsan_tests[@]%%:*}"; then
+     ninja -C "$tsan_dir" -j "$(nproc)" "${tsan_tests[@]}"; then
     for t in "${tsan_tests[@]}"; do
-      filter=()
-      if [[ "$t" == *:* ]]; then
-        filter=("--gtest_filter=${t#*:}")
-      fi
       TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
-        "$tsan_dir/tests/${t%%:*}" --gtest_brief=1 "${filter[@]}" || failed+=("$t under ThreadSanitizer")
+        "$tsan_dir/tests/$t" --gtest_brief=1 ${tsan_filter[$t]:+"--gtest_filter=${tsan_filter[$t]}"} ||
+        failed+=("$t under ThreadSanitizer")
     done
   else
     failed+=("ThreadSanitizer build")
