@@ -377,9 +377,9 @@ TEST_F(ListCtrl2Test, ScrollButtonsMoveOneLineAndTheWheelOneRow) {
     list->SetProperty(L"ItemStyle", L"Row");
     list->SetItemSize(90, 60);
     list->SetScrollImage(CxSkinListCtrl2::kUpNormal,
-                         family_test::Picture(L"up", 12, 12, 0xFF00FF00));
+                         family_test::Picture(L"list2-up", 12, 12, 0xFF00FF00));
     list->SetScrollImage(CxSkinListCtrl2::kDownNormal,
-                         family_test::Picture(L"down", 12, 12, 0xFF0000FF));
+                         family_test::Picture(L"list2-down", 12, 12, 0xFF0000FF));
     list->Create({10, 10, 310, 210}, dialog_.get(), 0);
     Open();
     EXPECT_FALSE(list->ScrollDownButton()->IsVisible()) << "nothing to scroll yet";
