@@ -4,9 +4,11 @@
 #include <cwctype>
 
 #include "catalogue/DownloadManager.h"
+#include "pages/CSingerGroupView.h"
 #include "pages/CSingerHandler.h"
 #include "pages/CSingerSongHandler.h"
 #include "pages/IHandlerEnvironment.h"
+#include "ui/controls/CxSkinGroupListCtrl.h"
 
 namespace {
 
@@ -38,6 +40,16 @@ std::vector<CSingerGroupHandler::Group> CSingerGroupHandler::GroupSingers(
         groups.back().singers.push_back(entry.singer);
     }
     return groups;
+}
+
+void CSingerGroupHandler::OnLoaded() {
+    if (!groupView_) {
+        if (auto* list = FindControl<CxSkinGroupListCtrl>(kGroupList)) {
+            list->SetGroupListener(this);
+            groupView_ = std::make_unique<CSingerGroupView>(*list, *this);
+        }
+    }
+    CSongHandler::OnLoaded();
 }
 
 void CSingerGroupHandler::SetGroupView(std::unique_ptr<ISingerGroupView> view) {

@@ -10,8 +10,9 @@
 
 #include "pages/CSongHandler.h"
 #include "pages/ISingerGroupView.h"
+#include "ui/controls/IxSkinGroupListCtrlListener.h"
 
-class CSingerGroupHandler : public CSongHandler {
+class CSingerGroupHandler : public CSongHandler, public IxSkinGroupListCtrlListener {
   public:
     static constexpr const wchar_t* kName = L"SingerGroup";
     static constexpr const wchar_t* kGroupList = L"GroupSingers";
@@ -33,8 +34,9 @@ class CSingerGroupHandler : public CSongHandler {
     // this page again.
     void Refresh() override {}
     void OnClick(const std::wstring& name) override;
-    // The grouped list's report of an activated singer.
-    void OnGroupItemActivated(const std::wstring& name, int group, int item);
+    using CSongHandler::OnLoaded;
+    void OnLoaded() override;
+    void OnGroupItemActivated(const std::wstring& name, int group, int item) override;
     // Scrolls to the group of an index letter; "#" or an empty index: the
     // start. Kept for later when the list is still loading.
     void ScrollToIndex(const std::wstring& index);

@@ -5,6 +5,7 @@
 #include <cwctype>
 
 #include "catalogue/DownloadManager.h"
+#include "pages/CSongListView.h"
 #include "pages/CSongPageServices.h"
 #include "pages/IHandlerEnvironment.h"
 #include "pages/IMainHandler.h"
@@ -14,6 +15,7 @@
 #include "ui/controls/CLayerDialog.h"
 #include "ui/controls/CLayerWnd.h"
 #include "ui/controls/CxSkinCtrl.h"
+#include "ui/controls/CxSkinListCtrl2.h"
 
 // What the loader shares with its worker thread and with the listener
 // calls: fixed before the worker starts, then the answers that arrive
@@ -125,6 +127,12 @@ void CSongHandler::SetListView(std::unique_ptr<ISongListView> view) {
 }
 
 void CSongHandler::OnLoaded() {
+    if (!viewGiven_) {
+        if (auto* list = FindControl<CxSkinListCtrl2>(kListName)) {
+            list->SetListener(this);
+            view_ = std::make_unique<CSongListView>(*list, *this);
+        }
+    }
     if (HasList() && !registered_) {
         if (IDownloadManager* manager = Manager()) {
             manager->AddListener(this);

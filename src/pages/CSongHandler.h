@@ -25,12 +25,13 @@
 #include "pages/CBaseHandler.h"
 #include "pages/ISongListView.h"
 #include "platform/thread/Event.h"
+#include "ui/controls/IxSkinListCtrl2Listener.h"
 
 class IDownloadManager;
 class CWaitingWorker;
 class IMainHandler;
 
-class CSongHandler : public CBaseHandler {
+class CSongHandler : public CBaseHandler, public IxSkinListCtrl2Listener {
   public:
     static constexpr const wchar_t* kListName = L"ResourceList";
     static constexpr int kDefaultPageSize = 10;
@@ -82,8 +83,10 @@ class CSongHandler : public CBaseHandler {
     void OnClose() override;
     void OnClick(const std::wstring& name) override;
 
-    // ---- the list's call for more rows ----
-    void OnNeedMore(const std::wstring& name);
+    // ---- IxSkinListCtrl2Listener ----
+    void OnItemActivated(const std::wstring&, int) override {}
+    // The list was scrolled to its end: the next page, unless it was the last.
+    void OnNeedMore(const std::wstring& name) override;
 
     // ---- IDownloadManagerListener (worker threads) ----
     void OnListDownloaded(int result, const std::wstring& name) override;
