@@ -42,6 +42,13 @@ constexpr int kTabY = 56 + 8 + 20;
 constexpr int kNewestX = 24 + 30;
 constexpr int kMyDownloadX = 336 + 30;
 constexpr int kMyKTVX = 480 + 30;
+constexpr int kChartsX = 132 + 30;
+constexpr int kSingersX = 232 + 30;
+constexpr int kSearchBoxX = 752 + 100;
+// The back button of a page that replaced the catalogue browser.
+constexpr int kBackX = 50, kBackY = 56 + 4 + 18;
+// The male singers' tile of the Singer page.
+constexpr int kMaleX = 24 + 100, kMaleY = 56 + 64 + 168 + 60;
 constexpr int kListX = 24, kListY = 56 + 64 + 80;
 constexpr int kRowPitch = 64 + 4;
 // The second button of a row (download on catalogue rows, delete on
@@ -269,6 +276,16 @@ class SongPagesGui : public ::testing::Test {
             }
         }
     }
+    // Whether a file of the list folder begins with prefix.
+    bool ListFileLike(const std::string& prefix) const {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(Folder() / "list", ec)) {
+            if (entry.path().filename().string().rfind(prefix, 0) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
     static int RowY(int row) { return kListY + row * kRowPitch + kRowButtonY; }
 
     TempDir data_, runtime_, config_;
@@ -328,6 +345,47 @@ TEST_F(SongPagesGui, BrowseDownloadRestartAndDelete) {
     SaveScreen(window, "page-myktv-en-US.png");
 }
 
+TEST_F(SongPagesGui, SearchSingersAndAStalledService) {
+    WriteSettings("en-US");
+    const Window window = StartProgram();
+    ASSERT_NE(window.id, 0u);
+    ASSERT_TRUE(Until([&] { return ListFile("songlist_5_1_20.jsn"); })) << vokari_->Err();
+    Settle(window);
+
+    // A word of a song's name in the global search box.
+    Shell("xdotool windowfocus --sync " + std::to_string(window.id));
+    Click(window, kSearchBoxX, kTabY);
+    Shell("xdotool type --delay 30 'Song 1' && xdotool key Return");
+    EXPECT_TRUE(Until([&] { return ListFileLike("search_result_"); }))
+        << "the search page asked the catalogue";
+    Settle(window);
+    SaveScreen(window, "page-search-en-US.png");
+
+    // Back to the browser: the singer categories, then the male singers
+    // grouped by letter.
+    Click(window, kBackX, kBackY);
+    Settle(window);
+    Click(window, kSingersX, kTabY);
+    Settle(window);
+    SaveScreen(window, "page-singer-en-US.png");
+    Click(window, kMaleX, kMaleY);
+    EXPECT_TRUE(Until([&] { return ListFile("typegroup.jsn"); }));
+    Settle(window);
+    SaveScreen(window, "page-singerlist-en-US.png");
+
+    // A service that stops answering: the page's wait ends and it says so.
+    Shell("curl -s -o /dev/null '" + Address(0) + "/_control/fail?mode=stall'");
+    Click(window, kBackX, kBackY);
+    Settle(window);
+    Click(window, kChartsX, kTabY);
+    EXPECT_TRUE(Until([&] { return OtherWindow(window).has_value(); }, 10000))
+        << "the waiting dialog";
+    EXPECT_TRUE(Until([&] { return !OtherWindow(window).has_value(); }, 120000)) << "the wait ends";
+    EXPECT_FALSE(ListFileLike("songlist_2_")) << "nothing was received";
+    Settle(window);
+    SaveScreen(window, "page-ranking-stalled-en-US.png");
+}
+
 TEST_F(SongPagesGui, ChinesePages) {
     WriteSettings("zh-CN");
     const Window window = StartProgram();
@@ -335,6 +393,15 @@ TEST_F(SongPagesGui, ChinesePages) {
     ASSERT_TRUE(Until([&] { return ListFile("songlist_5_1_20.jsn"); })) << vokari_->Err();
     Settle(window);
     SaveScreen(window, "page-newest-zh-CN.png");
+    Click(window, kMyDownloadX, kTabY);
+    Settle(window);
+    SaveScreen(window, "page-mydownload-zh-CN.png");
+    Click(window, kSingersX, kTabY);
+    Settle(window);
+    Click(window, kMaleX, kMaleY);
+    EXPECT_TRUE(Until([&] { return ListFile("typegroup.jsn"); }));
+    Settle(window);
+    SaveScreen(window, "page-singerlist-zh-CN.png");
 }
 
 }  // namespace
