@@ -148,13 +148,13 @@ TEST_F(MessageBox, AButtonTextOverrideAppliesToTheNextBoxOnly) {
     EXPECT_EQ(third.closeText, L"Understood");
 }
 
-TEST_F(MessageBox, TheParametersStayInTheDictionaryAndASecondTextIsOnlyWrittenWhenGiven) {
+TEST_F(MessageBox, TheParametersStayInTheDictionaryAndABoxWithoutASecondTextClearsIt) {
     WhenOpen([&](CUIDialog& box) { Click(box, L"BtnClose"); });
     dialogs_->ShowMessageBox(nullptr, 1, L"title", std::wstring(L"detail"), 16, -1, -1);
     WhenOpen([&](CUIDialog& box) { Click(box, L"BtnClose"); });
     dialogs_->ShowMessageBox(nullptr, 3, L"message", std::nullopt, 0, -1, -1);
     EXPECT_EQ(dictionary_.Lookup(L"ml_Message_Text_1"), L"message");
-    EXPECT_EQ(dictionary_.Lookup(L"ml_Message_Text_2"), L"detail");
+    EXPECT_EQ(dictionary_.Lookup(L"ml_Message_Text_2"), L"");
     EXPECT_EQ(dictionary_.Lookup(L"ml_Message_Type"), L"0");
     EXPECT_EQ(dictionary_.Lookup(L"ml_Message_Style"), L"3");
 }
