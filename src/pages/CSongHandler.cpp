@@ -103,18 +103,16 @@ CSongHandler::CSongHandler(std::wstring name, std::wstring promptKey, bool rowsA
 CSongHandler::~CSongHandler() {
     // Posted row changes find nothing from now on.
     *self_ = nullptr;
-    if (!registered_) {
+    if (!registeredWith_) {
         return;
     }
-    // Once the program ends the client may be gone already; it is never
-    // made again for this.
+    // Once the program ends the client may be gone already: only the one
+    // still there is told, and none is made for this.
     IHandlerEnvironment* environment = Environment();
-    IDownloadManager* manager = environment && environment->Exiting()
-                                    ? PeekDownloadManager()
-                                    : CSongPageServices::Get().Manager();
-    if (manager) {
-        manager->RemoveListener(this);
+    if (environment && environment->Exiting() && PeekDownloadManager() != registeredWith_) {
+        return;
     }
+    registeredWith_->RemoveListener(this);
 }
 
 IDownloadManager* CSongHandler::Manager() const {
@@ -133,10 +131,10 @@ void CSongHandler::OnLoaded() {
             view_ = std::make_unique<CSongListView>(*list, *this);
         }
     }
-    if (HasList() && !registered_) {
+    if (HasList() && !registeredWith_) {
         if (IDownloadManager* manager = Manager()) {
             manager->AddListener(this);
-            registered_ = true;
+            registeredWith_ = manager;
         }
     }
 }

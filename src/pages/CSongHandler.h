@@ -206,7 +206,8 @@ class CSongHandler : public CBaseHandler, public IxSkinListCtrl2Listener {
     bool activated_ = false;
     bool loading_ = false;
     std::atomic<bool> visible_{false};
-    bool registered_ = false;
+    // The catalogue client this page listens to.
+    IDownloadManager* registeredWith_ = nullptr;
     // Tasks posted from worker threads do nothing once the handler is gone.
     std::shared_ptr<CSongHandler*> self_;
 };
