@@ -373,10 +373,21 @@ TEST_F(SongPagesGui, SearchSingersAndAStalledService) {
     Settle(window);
     SaveScreen(window, "page-singerlist-en-US.png");
 
-    // A service that stops answering: the page's wait ends and it says so.
-    Shell("curl -s -o /dev/null '" + Address(0) + "/_control/fail?mode=stall'");
+    // Back to the browser: the charts while the service answers.
     Click(window, kBackX, kBackY);
     Settle(window);
+    Click(window, kChartsX, kTabY);
+    EXPECT_TRUE(Until([&] { return ListFile("songlist_2_1_20.jsn"); }));
+    Settle(window);
+    SaveScreen(window, "page-ranking-en-US.png");
+    Click(window, kSingersX, kTabY);
+    Settle(window);
+
+    // A service that stops answering: the page's wait ends and it says so.
+    Shell("curl -s -o /dev/null '" + Address(0) + "/_control/fail?mode=stall'");
+    // The answer fetched before goes, so that a new one would show.
+    std::error_code ec;
+    fs::remove(Folder() / "list" / "songlist_2_1_20.jsn", ec);
     Click(window, kChartsX, kTabY);
     EXPECT_TRUE(Until([&] { return OtherWindow(window).has_value(); }, 10000))
         << "the waiting dialog";
@@ -386,6 +397,8 @@ TEST_F(SongPagesGui, SearchSingersAndAStalledService) {
     SaveScreen(window, "page-ranking-stalled-en-US.png");
 }
 
+// Every song page once in Chinese, with rows where the page can have them
+// (a performance needs a singer, so My KTV shows its empty notice).
 TEST_F(SongPagesGui, ChinesePages) {
     WriteSettings("zh-CN");
     const Window window = StartProgram();
@@ -393,15 +406,37 @@ TEST_F(SongPagesGui, ChinesePages) {
     ASSERT_TRUE(Until([&] { return ListFile("songlist_5_1_20.jsn"); })) << vokari_->Err();
     Settle(window);
     SaveScreen(window, "page-newest-zh-CN.png");
-    Click(window, kMyDownloadX, kTabY);
+    Click(window, kRowButtonX, RowY(1));
+    EXPECT_TRUE(Until([&] { return Count(DownloadList(), "\"a1\"") >= 1; }, 60000));
+
+    Click(window, kChartsX, kTabY);
+    EXPECT_TRUE(Until([&] { return ListFile("songlist_2_1_20.jsn"); }));
     Settle(window);
-    SaveScreen(window, "page-mydownload-zh-CN.png");
+    SaveScreen(window, "page-ranking-zh-CN.png");
+
     Click(window, kSingersX, kTabY);
     Settle(window);
+    SaveScreen(window, "page-singer-zh-CN.png");
     Click(window, kMaleX, kMaleY);
     EXPECT_TRUE(Until([&] { return ListFile("typegroup.jsn"); }));
     Settle(window);
     SaveScreen(window, "page-singerlist-zh-CN.png");
+    Click(window, kBackX, kBackY);
+    Settle(window);
+
+    Click(window, kMyDownloadX, kTabY);
+    Settle(window);
+    SaveScreen(window, "page-mydownload-zh-CN.png");
+    Click(window, kMyKTVX, kTabY);
+    Settle(window);
+    SaveScreen(window, "page-myktv-zh-CN.png");
+
+    Shell("xdotool windowfocus --sync " + std::to_string(window.id));
+    Click(window, kSearchBoxX, kTabY);
+    Shell("xdotool type --delay 30 'Song 2' && xdotool key Return");
+    EXPECT_TRUE(Until([&] { return ListFileLike("search_result_"); }));
+    Settle(window);
+    SaveScreen(window, "page-search-zh-CN.png");
 }
 
 }  // namespace
