@@ -180,8 +180,14 @@ class MainWindowGui : public ::testing::Test {
         return found;
     }
     // The first start on a machine may build the font caches first.
+    // The start-up page loads under the waiting dialog, which holds the
+    // main window's input: the window is ready once it is the only one.
     static std::optional<Geometry> WaitForMainWindow(const Child& program) {
-        return WaitForWindow(program, 1024, 680, 60000);
+        auto window = WaitForWindow(program, 1024, 680, 60000);
+        if (window) {
+            testing_support::WaitFor([&] { return Windows(program).size() == 1; }, 30000);
+        }
+        return window;
     }
     static void Click(const Geometry& window, int x, int y) {
         Shell("xdotool mousemove " + std::to_string(window.x + x) + " " +

@@ -84,7 +84,7 @@ class XServer : public ::testing::Environment {
             << "the display tests need xvfb, xdotool and x11-apps";
         const fs::path displayFile = WorkDir() / "display";
         pid_ = testing_support::Spawn(WorkDir(), "xvfb",
-                                      "Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>'" +
+                                      "Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>'" +
                                           displayFile.string() + "'");
         std::string display;
         testing_support::WaitFor(
