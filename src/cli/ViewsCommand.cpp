@@ -104,8 +104,7 @@ int Render(std::span<const std::string> args, std::ostream& out, std::ostream& e
     area.Graph().SetData(&data);
     area.Graph().SetHighestCode(data.HighestCode());
     area.Graph().SetPosition(*position);
-    const evaluation::views::ResultValues values =
-        evaluation::views::ResultValues::FromFiles(data.Files());
+    const evaluation::views::ResultValues& values = data.Results();
     area.Panels().SetResults(values);
     area.SetPhase(phase == "results"   ? ResultAreaView::Phase::Results
                   : phase == "waiting" ? ResultAreaView::Phase::Preparing
@@ -217,8 +216,7 @@ int Live(std::span<const std::string> args, std::ostream& out, std::ostream& err
     }
     evaluation::views::ReplayPitchGraphData files;
     files.Load(record);
-    const evaluation::views::ResultValues values =
-        evaluation::views::ResultValues::FromFiles(files.Files());
+    const evaluation::views::ResultValues& values = files.Results();
     area.Panels().SetResults(values);
     area.SetPhase(ResultAreaView::Phase::Results);
     if (!Save(area, {0, true}, options.Get("--results"), err)) {

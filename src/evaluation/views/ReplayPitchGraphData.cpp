@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
+
+#include "platform/folders/Folders.h"
 
 #include "evaluation/views/GraphScale.h"
 
@@ -9,9 +12,19 @@ namespace evaluation::views {
 
 ScoreReadResult ReplayPitchGraphData::Load(std::wstring_view folder) {
     const ScoreReadResult result = ReadScoreFiles(folder, files_);
+    results_ = ResultValues{};
     if (result != ScoreReadResult::kOk) {
         files_ = ScoreFileSet{};
+        return result;
     }
+    // The graph shows only the events the live count kept, but the panels
+    // count every validated event of the report: read it again whole.
+    std::string text;
+    ScoreFileSet report;
+    if (platform::ReadWholeFile(std::wstring(folder) + kFeatureTrackFile, text)) {
+        ParseFeatureTrack(text, report);
+    }
+    results_ = ResultValues::FromFiles(report);
     return result;
 }
 

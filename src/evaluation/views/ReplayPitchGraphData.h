@@ -5,18 +5,23 @@
 
 #include "evaluation/ScoreFiles.h"
 #include "evaluation/views/IPitchGraphData.h"
+#include "evaluation/views/ResultValues.h"
 
 namespace evaluation::views {
 
 class ReplayPitchGraphData final : public IPitchGraphData {
   public:
     ReplayPitchGraphData() = default;
-    explicit ReplayPitchGraphData(ScoreFileSet files) : files_(std::move(files)) {}
+    // Data already read; the panel values come from its events as given.
+    explicit ReplayPitchGraphData(ScoreFileSet files)
+        : files_(std::move(files)), results_(ResultValues::FromFiles(files_)) {}
 
     // Reads the folder's score files (ReadScoreFiles); on a failure the
     // data is empty and the views show no evaluation.
     ScoreReadResult Load(std::wstring_view folder);
     const ScoreFileSet& Files() const { return files_; }
+    // The values of the result panels; zero when the files were not read.
+    const ResultValues& Results() const { return results_; }
 
     bool Live() const override { return false; }
     int TimelineCount() const override { return static_cast<int>(files_.rows.size()); }
@@ -34,6 +39,7 @@ class ReplayPitchGraphData final : public IPitchGraphData {
 
   private:
     ScoreFileSet files_;
+    ResultValues results_;
 };
 
 }  // namespace evaluation::views

@@ -2,15 +2,15 @@
 
 namespace evaluation::views {
 
-ResultValues ResultValues::FromFiles(const ScoreFileSet& files) {
+ResultValues ResultValues::FromFiles(const ScoreFileSet& report) {
     ResultValues v;
-    v.pitch = files.radar.pitch;
-    v.stability = files.radar.stability;
-    v.performance = files.radar.performance;
-    v.vibrato = files.radar.vibrato;
-    v.portamento = files.radar.portamento;
-    v.total = files.radar.total;
-    for (const ScoreEvent& e : files.events) {
+    v.pitch = report.radar.pitch;
+    v.stability = report.radar.stability;
+    v.performance = report.radar.performance;
+    v.vibrato = report.radar.vibrato;
+    v.portamento = report.radar.portamento;
+    v.total = report.radar.total;
+    for (const ScoreEvent& e : report.events) {
         v.vibratoCount += e.type == 3 ? 1 : 0;
         v.portamentoCount += e.type == 1 || e.type == 2 ? 1 : 0;
     }

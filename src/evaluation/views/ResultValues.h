@@ -15,8 +15,9 @@ struct ResultValues {
     int portamentoCount = 0;  // up and down portamento events kept
 
     // The radar values and total of the feature report, and the counts of
-    // its events of each kind (struck-off events have type 0).
-    static ResultValues FromFiles(const ScoreFileSet& files);
+    // its events of each kind (struck-off events have type 0). report: as
+    // ParseFeatureTrack gives it, before the live count limits the events.
+    static ResultValues FromFiles(const ScoreFileSet& report);
 };
 
 }  // namespace evaluation::views
