@@ -24,14 +24,14 @@ platform::Font Face(const wchar_t* family, float size) {
     return platform::Font{family, size, false, false, false, false};
 }
 
-// A text in a box of the given width. The box's height only says where the
-// text belongs: lines taller than it (descenders of a 16-pixel face in a
-// 20-pixel box) are shown whole, not cut.
-void Prepare(platform::TextLayout& layout, const std::wstring& text, const platform::Font& font,
-             float width) {
+// A text on one line from the top-left corner of its box. The box only says
+// where the text begins: a line taller or longer than it (descenders of a
+// 16-pixel face in a 20-pixel box, a long word in another language) is shown
+// whole, neither cut nor broken.
+void Prepare(platform::TextLayout& layout, const std::wstring& text, const platform::Font& font) {
     layout.SetText(text);
     layout.SetFont(font);
-    layout.SetBox(width, 0);
+    layout.SetBox(0, 0);
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ void CResultPanels::Setup(const evaluation::views::ResultLayout& layout,
                           const evaluation::views::ResultCaptions& captions) {
     layout_ = &layout;
     pictures_ = &pictures;
-    Prepare(totalTitle_, captions.totalScore, Face(L"SimHei", layout.totalTitleSize), 200);
+    Prepare(totalTitle_, captions.totalScore, Face(L"SimHei", layout.totalTitleSize));
     const std::array<const std::wstring*, kRows> radarTexts{
         &captions.pitch, &captions.stability, &captions.performance, &captions.vibrato,
         &captions.portamento};
@@ -51,14 +51,14 @@ void CResultPanels::Setup(const evaluation::views::ResultLayout& layout,
     const auto x = static_cast<float>(layout.panelX);
     const auto y = static_cast<float>(layout.panelY);
     for (std::size_t i = 0; i < kRows; ++i) {
-        Prepare(radarLabels_[i], *radarTexts[i], Face(L"SimHei", layout.radarLabelSize), 200);
+        Prepare(radarLabels_[i], *radarTexts[i], Face(L"SimHei", layout.radarLabelSize));
         radarLabelAt_[i] = {x + kRadarLabels[i].x + layout.radarShift, y + kRadarLabels[i].y};
-        Prepare(barLabels_[i], *barTexts[i], Face(L"SimHei", layout.barLabelSize), 80);
-        Prepare(barValues_[i], L"0", Face(L"Arial", layout.barTextSize), 40);
+        Prepare(barLabels_[i], *barTexts[i], Face(L"SimHei", layout.barLabelSize));
+        Prepare(barValues_[i], L"0", Face(L"Arial", layout.barTextSize));
     }
     for (std::size_t i = 0; i < barCounts_.size(); ++i) {
-        Prepare(barCounts_[i], L"0", Face(L"Arial", layout.barTextSize), 40);
-        Prepare(barUnits_[i], captions.featuresUnit, Face(L"SimHei", layout.barTextSize), 30);
+        Prepare(barCounts_[i], L"0", Face(L"Arial", layout.barTextSize));
+        Prepare(barUnits_[i], captions.featuresUnit, Face(L"SimHei", layout.barTextSize));
     }
 }
 
