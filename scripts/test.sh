@@ -47,7 +47,7 @@ if [ "$quick" -eq 0 ]; then
 
   echo "== Threaded engines under ThreadSanitizer"
   tsan_dir="$top/build-tsan"
-  tsan_tests=(test_audio test_karaoke test_catalogue)
+  tsan_tests=(test_audio test_karaoke test_catalogue test_evaluation_views)
   if "$here/setup.sh" --build-dir "$tsan_dir" --no-build -- -DVOKARI_TSAN=ON &&
      ninja -C "$tsan_dir" -j "$(nproc)" "${tsan_tests[@]}"; then
     for t in "${tsan_tests[@]}"; do
