@@ -1,0 +1,137 @@
+// Repaint costs of the karaoke window's lyric and result area at the large
+// layout (1550 x 820): the singing view (two lyric lines, the graph at its
+// 8 s span with a dense sung line, the strip, the counter, the gauge and the
+// timer) and the result panels, beside one fill of the whole area with
+// Cairo. Each reports its 99th percentile as p99_ms.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "evaluation/views/ReplayPitchGraphData.h"
+#include "evaluation/views/ResultAreaView.h"
+#include "evaluation/views/ResultCaptions.h"
+#include "platform/draw/TextLayout.h"
+
+namespace {
+
+const std::wstring kProgram = VOKARI_BIN_DIR L"/";
+
+// Five minutes of a busy song: 400 ms notes over two octaves, a singer
+// wobbling around them on every item, an event every half second.
+evaluation::ScoreFileSet BusySong() {
+    evaluation::ScoreFileSet set;
+    const int items = 5 * 60 * 1000 / 16;
+    for (int i = 0; i < items; ++i) {
+        evaluation::ScoreRow row;
+        row.timeMs = i * 16;
+        const int note = i / 25;
+        row.reference = note % 9 == 8 ? -128 : (note * 7) % 32 - 8;
+        row.sung = row.reference == -128
+                       ? -128
+                       : row.reference + static_cast<int>(std::lround(3 * std::sin(i * 0.7)));
+        set.rows.push_back(row);
+    }
+    for (int t = 500; t < items * 16; t += 500) {
+        set.events.push_back({t, 1 + (t / 500) % 3});
+    }
+    for (int t = 0; t < items * 16; t += 16) {
+        set.volume.push_back({t, static_cast<float>(50 + 40 * std::sin(t * 0.001))});
+    }
+    set.radar = {87.5f, 66.7f, 20.0f, 7.3f, 98.9f, 85.2f};
+    return set;
+}
+
+void ReportP99(benchmark::State& state, std::vector<double>& ms) {
+    if (ms.empty()) {
+        return;
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+}
+
+template <typename Paint>
+void Measure(benchmark::State& state, Paint&& paint) {
+    std::vector<double> ms;
+    ms.reserve(1 << 16);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        paint();
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    ReportP99(state, ms);
+}
+
+struct Area {
+    evaluation::views::ReplayPitchGraphData data{BusySong()};
+    ResultAreaView view;
+    platform::Surface surface;
+    platform::TextLayout lyrics[2];
+
+    explicit Area(ResultAreaView::Phase phase) {
+        view.Setup(kProgram, true, evaluation::views::ResultCaptions::Load(kProgram, L"Chs"));
+        view.SetLive(true);
+        view.Graph().SetData(&data);
+        view.Graph().SetHighestCode(data.HighestCode());
+        view.Panels().SetResults(data.Results());
+        view.SetPhase(phase);
+        surface = platform::Surface(view.Layout().areaWidth, view.Layout().areaHeight);
+        // Two lyric lines as the window draws them (75-pixel face).
+        const wchar_t* lines[2] = {L"\u6668\u5149\u91cc\u6211\u4eec\u6162\u6162\u8d70 morning",
+                                   L"walk along the river \u6cb3\u8fb9\u7684\u98ce"};
+        for (int i = 0; i < 2; ++i) {
+            lyrics[i].SetText(lines[i]);
+            lyrics[i].SetFont(platform::Font{L"SimHei", 75, false, false, false, false});
+            lyrics[i].SetBox(1400, 100);
+        }
+    }
+    platform::RectF Rect() const {
+        return {0, 0, static_cast<float>(surface.Width()), static_cast<float>(surface.Height())};
+    }
+};
+
+void BM_FullAreaFill(benchmark::State& state) {
+    platform::Surface surface(1546, 728);
+    Measure(state, [&] {
+        platform::Graphics g(surface);
+        g.FillRect({0, 0, 1546, 728}, platform::Brush::Solid(platform::Color::Argb(0xFF102030)));
+    });
+}
+BENCHMARK(BM_FullAreaFill)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SingingRepaint(benchmark::State& state) {
+    Area area(ResultAreaView::Phase::Singing);
+    int position = 60000;
+    const ResultAreaView::LyricPainter lyrics = [&area](platform::Graphics& g) {
+        const platform::Brush white = platform::Brush::Solid(platform::Color::Argb(0xFFFFFFFF));
+        area.lyrics[0].Draw(g, {60, 470}, white);
+        area.lyrics[1].Draw(g, {160, 590}, white);
+    };
+    Measure(state, [&] {
+        position += 16;
+        if (position > 290000) {
+            position = 60000;
+        }
+        area.view.Graph().SetPosition(position);
+        platform::Graphics g(area.surface);
+        area.view.Paint(g, area.Rect(), {position, true}, lyrics);
+    });
+}
+BENCHMARK(BM_SingingRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ResultPanelsRepaint(benchmark::State& state) {
+    Area area(ResultAreaView::Phase::Results);
+    Measure(state, [&] {
+        platform::Graphics g(area.surface);
+        area.view.Paint(g, area.Rect(), {0, true});
+    });
+}
+BENCHMARK(BM_ResultPanelsRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
