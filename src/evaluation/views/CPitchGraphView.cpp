@@ -76,8 +76,10 @@ void CPitchGraphView::Setup(const evaluation::views::GraphRect& graph,
 
 void CPitchGraphView::SetData(const evaluation::views::IPitchGraphData* data) {
     data_ = data;
-    title_.SetText(data != nullptr && data->Live() ? captions_->featuresLive
-                                                   : captions_->featuresCount);
+    if (captions_ != nullptr) {
+        title_.SetText(data != nullptr && data->Live() ? captions_->featuresLive
+                                                       : captions_->featuresCount);
+    }
     shownCount_ = -1;
 }
 

@@ -40,7 +40,8 @@ class CPitchGraphView {
     void Setup(const evaluation::views::GraphRect& graph,
                const evaluation::views::ResultPictures& pictures,
                const evaluation::views::ResultCaptions& captions);
-    // Not owned; null shows no evaluation.
+    // Not owned; null shows no evaluation. Set after Setup (the counter's
+    // title depends on it).
     void SetData(const evaluation::views::IPitchGraphData* data);
     // The range from the highest code of the key-shifted melody.
     void SetHighestCode(int highestCode);
