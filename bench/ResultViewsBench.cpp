@@ -123,6 +123,42 @@ void BM_SingingRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_SingingRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The parts of the singing view on their own: the graph with its strip and
+// counter, and the rest of the area (background, lyrics, gauge, timer).
+// Argument: 0 everything, 1 without the sung line, 2 without the bars.
+void BM_GraphOnly(benchmark::State& state) {
+    Area area(ResultAreaView::Phase::Singing);
+    CPitchGraphView::Switches switches;
+    switches.sung = state.range(0) != 1;
+    switches.reference = state.range(0) != 2;
+    area.view.Graph().SetSwitches(switches);
+    int position = 60000;
+    Measure(state, [&] {
+        position = position > 290000 ? 60000 : position + 16;
+        area.view.Graph().SetPosition(position);
+        platform::Graphics g(area.surface);
+        area.view.Graph().Paint(g);
+    });
+}
+BENCHMARK(BM_GraphOnly)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AreaWithoutGraph(benchmark::State& state) {
+    Area area(ResultAreaView::Phase::Singing);
+    CPitchGraphView::Switches off;
+    off.graph = false;
+    area.view.Graph().SetSwitches(off);
+    const ResultAreaView::LyricPainter lyrics = [&area](platform::Graphics& g) {
+        const platform::Brush white = platform::Brush::Solid(platform::Color::Argb(0xFFFFFFFF));
+        area.lyrics[0].Draw(g, {60, 470}, white);
+        area.lyrics[1].Draw(g, {160, 590}, white);
+    };
+    Measure(state, [&] {
+        platform::Graphics g(area.surface);
+        area.view.Paint(g, area.Rect(), {60000, true}, lyrics);
+    });
+}
+BENCHMARK(BM_AreaWithoutGraph)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_ResultPanelsRepaint(benchmark::State& state) {
     Area area(ResultAreaView::Phase::Results);
     Measure(state, [&] {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "evaluation/views/GradientFill.h"
@@ -60,6 +61,7 @@ void CPitchGraphView::Setup(const evaluation::views::GraphRect& graph,
     SetPosition(positionMs_);
     notes_.reserve(kNotesReserved);
     BuildGridLayer();
+    BuildBarSprites();
 
     const float half = static_cast<float>(graph.Height()) / 2;
     title_.SetFont(TextFont(14));
@@ -180,35 +182,95 @@ void CPitchGraphView::PaintGraph(platform::Graphics& g) {
     g.Restore();
 }
 
+void CPitchGraphView::BuildBarSprites() {
+    // A bar of the graph's note height with its round ends and a one-pixel
+    // middle, as it looks ahead of the present and as it looks once sung
+    // (the past colours drawn over the first, as a bar crossing the present
+    // shows them). Bars of any length are put together from these.
+    const float half = graph_.CodeHeight(kNoteHalfCodes);
+    const int cap = static_cast<int>(std::ceil(half));
+    const int width = 2 * cap + 1;
+    const int height = static_cast<int>(std::ceil(2 * half));
+    for (platform::Surface* sprite : {&barAhead_, &barSung_}) {
+        *sprite = platform::Surface(width, height);
+        if (!sprite->Valid()) {
+            return;
+        }
+        platform::Graphics g(*sprite);
+        PaintBarShape(g, {0, 0, static_cast<float>(width), 2 * half}, half, sprite == &barSung_);
+    }
+    barCap_ = cap;
+}
+
+void CPitchGraphView::PaintBarShape(platform::Graphics& g, const RectF& box, float half,
+                                    bool sung) {
+    platform::Path body;
+    body.AddRoundedRect(box, half);
+    const RectF inset{box.x + 1, box.y + 1, box.width - 2, box.height - 2};
+    platform::Path edge;
+    edge.AddRoundedRect(inset, inset.height / 2);
+    g.FillPath(body, Brush::Solid(Rgba(74, 74, 74, 0.5f)));
+    g.DrawPath(edge, Pen{Rgba(255, 255, 255), 3});
+    if (sung) {
+        g.FillPath(body, Brush::Solid(Rgba(0, 40, 66, 0.5f)));
+        g.DrawPath(edge, Pen{Rgba(0, 150, 215, 0.7f), 3});
+    }
+}
+
+void CPitchGraphView::PaintBar(platform::Graphics& g, const platform::Surface& sprite, float x0,
+                               float x1, float top) {
+    // Left end, stretched middle column, right end, on whole pixels so
+    // that the pieces meet without a seam.
+    const float left = std::round(x0);
+    const float right = std::round(x1);
+    const auto cap = static_cast<float>(barCap_);
+    const auto h = static_cast<float>(sprite.Height());
+    const float y = std::round(top);
+    g.DrawImage(sprite, {left, y, cap, h}, {0, 0, cap, h});
+    g.DrawImage(sprite, {left + cap, y, right - left - 2 * cap, h}, {cap, 0, 1, h});
+    g.DrawImage(sprite, {right - cap, y, cap, h}, {cap + 1, 0, cap, h});
+}
+
 void CPitchGraphView::PaintBars(platform::Graphics& g) {
     CollectNotes(graph_.OriginMs(), graph_.VisibleEndMs());
+    // The pieces land on whole pixels and the middle column is only
+    // widened: nearest-neighbour sampling gives the same pixels, cheaper.
+    g.SetInterpolation(platform::Interpolation::NearestNeighbor);
     const float half = graph_.CodeHeight(kNoteHalfCodes);
-    platform::Path fill;
-    platform::Path outline;
+    const float present = graph_.PresentX();
+    const RectF r = AsRect(graph_.Rect());
     for (const Note& n : notes_) {
         const float x0 = graph_.X(n.startMs);
         const float x1 = graph_.X(n.endMs);
-        const float y = graph_.Y(static_cast<float>(n.code));
-        const RectF box{x0, y - half, x1 - x0, 2 * half};
-        // Each outline starts on its own, not joined to the previous note.
-        fill.MoveTo(box.x, box.y + half);
-        fill.AddRoundedRect(box, half);
-        const RectF inset{box.x + 1, box.y + 1, box.width - 2, box.height - 2};
-        outline.MoveTo(inset.x, inset.y + inset.height / 2);
-        outline.AddRoundedRect(inset, inset.height / 2);
+        const float top = graph_.Y(static_cast<float>(n.code)) - half;
+        const bool past = x0 < present;
+        const bool ahead = x1 > present;
+        if (!barAhead_.Valid() || x1 - x0 < static_cast<float>(2 * barCap_ + 1)) {
+            // Too short for the pieces: its own round shape.
+            const RectF box{x0, top, x1 - x0, 2 * half};
+            PaintBarShape(g, box, std::min(half, box.width / 2), false);
+            if (past) {
+                g.Save();
+                g.ClipRect({r.x, r.y, present - r.x, r.height});
+                PaintBarShape(g, box, std::min(half, box.width / 2), true);
+                g.Restore();
+            }
+            continue;
+        }
+        if (past && ahead) {
+            g.Save();
+            g.ClipRect({present, r.y, r.x + r.width - present, r.height});
+            PaintBar(g, barAhead_, x0, x1, top);
+            g.Restore();
+            g.Save();
+            g.ClipRect({r.x, r.y, present - r.x, r.height});
+            PaintBar(g, barSung_, x0, x1, top);
+            g.Restore();
+        } else {
+            PaintBar(g, past ? barSung_ : barAhead_, x0, x1, top);
+        }
     }
-    if (fill.Empty()) {
-        return;
-    }
-    g.FillPath(fill, Brush::Solid(Rgba(74, 74, 74, 0.5f)));
-    g.DrawPath(outline, Pen{Rgba(255, 255, 255), 3});
-    // The part already sung, in the colours of the past.
-    const RectF& r = AsRect(graph_.Rect());
-    g.Save();
-    g.ClipRect({r.x, r.y, graph_.PresentX() - r.x, r.height});
-    g.FillPath(fill, Brush::Solid(Rgba(0, 40, 66, 0.5f)));
-    g.DrawPath(outline, Pen{Rgba(0, 150, 215, 0.7f), 3});
-    g.Restore();
+    g.SetInterpolation(platform::Interpolation::Bilinear);
 }
 
 void CPitchGraphView::PaintSung(platform::Graphics& g) {
@@ -318,19 +380,20 @@ void CPitchGraphView::PaintStrip(platform::Graphics& g) {
     g.ClipRect(area);
     if (data_ != nullptr && switches_.reference) {
         CollectNotes(strip_.OriginMs(), strip_.VisibleEndMs());
-        platform::Path lines;
-        for (const Note& n : notes_) {
-            const float y = strip_.Y(static_cast<float>(n.code));
-            lines.MoveTo(strip_.X(n.startMs), y);
-            lines.LineTo(strip_.X(n.endMs), y);
-        }
-        if (!lines.Empty()) {
-            g.DrawPath(lines, Pen{Rgba(0, 255, 255), kStripLineWidth});
-            g.Save();
-            g.ClipRect({area.x, area.y, strip_.PresentX() - area.x, area.height});
-            g.DrawPath(lines, Pen{Rgba(0, 49, 82, 0.9f), kStripLineWidth});
-            g.Restore();
-        }
+        // Horizontal lines 3 pixels wide: rectangles, cheaper than strokes.
+        const auto paintLines = [this, &g](const Brush& brush) {
+            for (const Note& n : notes_) {
+                const float x0 = strip_.X(n.startMs);
+                const float y = strip_.Y(static_cast<float>(n.code));
+                g.FillRect({x0, y - kStripLineWidth / 2, strip_.X(n.endMs) - x0, kStripLineWidth},
+                           brush);
+            }
+        };
+        paintLines(Brush::Solid(Rgba(0, 255, 255)));
+        g.Save();
+        g.ClipRect({area.x, area.y, strip_.PresentX() - area.x, area.height});
+        paintLines(Brush::Solid(Rgba(0, 49, 82, 0.9f)));
+        g.Restore();
     }
     PaintPresent(g, strip_.PresentX(), area.y, area.y + area.height, kStripLineWidth,
                  Rgba(0, 255, 255));

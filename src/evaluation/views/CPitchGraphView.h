@@ -67,6 +67,13 @@ class CPitchGraphView {
         int code;
     };
     void BuildGridLayer();
+    void BuildBarSprites();
+    // A note's rounded bar in box; sung: with the past colours over it.
+    static void PaintBarShape(platform::Graphics& g, const platform::RectF& box, float half,
+                              bool sung);
+    // A bar from x0 to x1 put together from a sprite's ends and middle.
+    void PaintBar(platform::Graphics& g, const platform::Surface& sprite, float x0, float x1,
+                  float top);
     // Notes of the items overlapping [fromMs, toMs) into notes_.
     void CollectNotes(int fromMs, int toMs);
     void PaintGraph(platform::Graphics& g);
@@ -90,6 +97,9 @@ class CPitchGraphView {
     Switches switches_;
     int positionMs_ = 0;
     platform::Surface gridLayer_;
+    platform::Surface barAhead_;
+    platform::Surface barSung_;
+    int barCap_ = 0;
     std::vector<Note> notes_;
     platform::TextLayout title_;
     platform::TextLayout unit_;
