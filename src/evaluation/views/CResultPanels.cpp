@@ -41,6 +41,7 @@ void CResultPanels::Setup(const evaluation::views::ResultLayout& layout,
                           const evaluation::views::ResultCaptions& captions) {
     layout_ = &layout;
     pictures_ = &pictures;
+    layerReady_ = false;
     Prepare(totalTitle_, captions.totalScore, Face(L"SimHei", layout.totalTitleSize));
     const std::array<const std::wstring*, kRows> radarTexts{
         &captions.pitch, &captions.stability, &captions.performance, &captions.vibrato,
@@ -76,12 +77,31 @@ void CResultPanels::SetResults(const evaluation::views::ResultValues& values) {
     }
     barCounts_[0].SetText(std::to_wstring(values.vibratoCount));
     barCounts_[1].SetText(std::to_wstring(values.portamentoCount));
+    layerReady_ = false;
 }
 
 void CResultPanels::Paint(platform::Graphics& g) {
     if (layout_ == nullptr) {
         return;
     }
+    if (!layerReady_) {
+        BuildLayer();
+    }
+    g.DrawImage(layer_, static_cast<float>(layout_->panelX), static_cast<float>(layout_->panelY));
+}
+
+void CResultPanels::BuildLayer() {
+    // Everything is drawn over (never replacing) what lies below, so drawing
+    // on a transparent layer and laying it over the area gives the same
+    // pixels as drawing on the area.
+    const evaluation::views::ResultLayout& l = *layout_;
+    layer_ = platform::Surface(l.areaWidth - l.panelX, l.panelBottom - l.panelY);
+    layerReady_ = true;
+    if (!layer_.Valid()) {
+        return;
+    }
+    platform::Graphics g(layer_);
+    g.Translate(static_cast<float>(-l.panelX), static_cast<float>(-l.panelY));
     PaintTotal(g);
     PaintRadar(g);
     PaintBars(g);

@@ -3,7 +3,9 @@
 // pictures, the five-axis radar (pitch, stability, performance, vibrato,
 // portamento) and five gradient bars with their values and the vibrato and
 // portamento counts. Text layouts are made at set-up; new results only
-// change the number texts. Only the user-interface thread uses the panels.
+// change the number texts. The panels are drawn once into a layer of their
+// own when set up or given new results; every paint copies that layer.
+// Only the user-interface thread uses the panels.
 #include <array>
 
 #include "evaluation/views/ResultCaptions.h"
@@ -11,6 +13,7 @@
 #include "evaluation/views/ResultPictures.h"
 #include "evaluation/views/ResultValues.h"
 #include "platform/draw/Graphics.h"
+#include "platform/draw/Surface.h"
 #include "platform/draw/TextLayout.h"
 
 class CResultPanels {
@@ -29,6 +32,7 @@ class CResultPanels {
     void Paint(platform::Graphics& g);
 
   private:
+    void BuildLayer();
     void PaintTotal(platform::Graphics& g);
     void PaintRadar(platform::Graphics& g);
     void PaintBars(platform::Graphics& g);
@@ -43,4 +47,6 @@ class CResultPanels {
     std::array<platform::TextLayout, kRows> barValues_;
     std::array<platform::TextLayout, 2> barCounts_;
     std::array<platform::TextLayout, 2> barUnits_;
+    platform::Surface layer_;  // from the panel origin to the area's right
+    bool layerReady_ = false;
 };
