@@ -2,12 +2,13 @@
 // layout (1550 x 820): the singing view (two lyric lines, the graph at its
 // 8 s span with a dense sung line, the strip, the counter, the gauge and the
 // timer) and the result panels, beside one fill of the whole area with
-// Cairo. Each reports its 99th percentile as p99_ms.
+// Cairo. Each reports the 99th percentile of its paints.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <vector>
 
 #include "evaluation/views/ReplayPitchGraphData.h"
@@ -44,26 +45,36 @@ evaluation::ScoreFileSet BusySong() {
     return set;
 }
 
-void ReportP99(benchmark::State& state, std::vector<double>& ms) {
-    if (ms.empty()) {
-        return;
-    }
-    std::sort(ms.begin(), ms.end());
-    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+double P99(std::vector<double>& ms) {
+    std::sort(ms.begin(), ms.end());
+    return ms.empty() ? 0 : ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+}
+
+// p99_ms: wall time per paint; p99_cpu_ms: the paint thread's own time, which
+// other processes on a busy machine do not inflate.
 template <typename Paint>
 void Measure(benchmark::State& state, Paint&& paint) {
-    std::vector<double> ms;
-    ms.reserve(1 << 16);
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    wall.reserve(1 << 16);
+    cpu.reserve(1 << 16);
     for (auto _ : state) {
+        const double cpuStart = ThreadCpuMs();
         const auto start = std::chrono::steady_clock::now();
         paint();
-        ms.push_back(
+        wall.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
+        cpu.push_back(ThreadCpuMs() - cpuStart);
     }
-    ReportP99(state, ms);
+    state.counters["p99_ms"] = P99(wall);
+    state.counters["p99_cpu_ms"] = P99(cpu);
 }
 
 struct Area {
