@@ -112,7 +112,11 @@ int Render(std::span<const std::string> args, std::ostream& out, std::ostream& e
     if (!Save(area, {*position, true}, options.Get("--out"), err)) {
         return 1;
     }
-    out << "total " << values.total << " counted " << area.Graph().ShownCount() << "\n";
+    out << "total " << values.total;
+    if (phase == "graph") {
+        out << " counted " << area.Graph().ShownCount();
+    }
+    out << "\n";
     return 0;
 }
 
