@@ -64,11 +64,17 @@ bool ProgramSubsystems::StartDrawing() {
     }
     backend_ = std::move(backend);
     loop_ = std::make_unique<platform::UiLoop>(*backend_, platform::SystemClock());
+    platform::SetDisplayLostHandler([] {
+        if (CMainApp* app = GetMainApp()) {
+            app->EndWithoutDisplay();
+        }
+    });
     termination_.Start([this](int) { RequestExit(); });
     return true;
 }
 
 void ProgramSubsystems::StopDrawing() {
+    platform::SetDisplayLostHandler({});
     termination_.Stop();
     loop_.reset();
     backend_.reset();

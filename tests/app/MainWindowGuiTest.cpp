@@ -340,6 +340,36 @@ TEST_F(MainWindowGui, TerminationSignalEndsTheProgramTheSameWay) {
     }
 }
 
+TEST_F(MainWindowGui, LosingTheDisplayEndsTheProgramWithTheSettingsWritten) {
+    // A display of this test's own, ended under the running program.
+    const fs::path displayFile = WorkDir() / "lost-display";
+    const fs::path xvfb = testing_support::Spawn(
+        WorkDir(), "lost-xvfb",
+        "Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>'" + displayFile.string() + "'");
+    ASSERT_TRUE(testing_support::WaitFor([&] {
+        const std::string d = ReadFile(displayFile);
+        return !d.empty() && d.back() == '\n';
+    }));
+    std::string display = ReadFile(displayFile);
+    display.pop_back();
+    std::vector<std::string> env = Env();
+    env.front() = "DISPLAY=:" + display;
+    Child vokari({kVokari}, env);
+    ASSERT_TRUE(testing_support::WaitFor(
+        [&] {
+            return Capture("DISPLAY=:" + display + " xdotool search --onlyvisible --pid " +
+                           std::to_string(vokari.Pid()))
+                       .size() > 0;
+        },
+        60000))
+        << vokari.Err();
+    EXPECT_FALSE(Exists(SettingsFile()));
+    testing_support::Kill(xvfb);
+    ASSERT_EQ(vokari.Wait(30000), 0) << vokari.Err();
+    EXPECT_NE(testing_support::ReadBytes(SettingsFile()).find("LastWebSyncTime="),
+              std::string::npos);
+}
+
 // One picture of the main window per culture, for docs/screens.
 TEST_F(MainWindowGui, ScreenshotInEachCulture) {
     for (const char* culture : {"en-US", "zh-CN", "zh-TW"}) {
