@@ -80,11 +80,18 @@ void ProgramSubsystems::StopDrawing() {
     backend_.reset();
 }
 
+// Runs on the signal watch's thread. Before the main window (a message box
+// of the start-up may be open) every loop is ended and the main window
+// never opens; the start-up then ends the ordinary way.
 void ProgramSubsystems::RequestExit() {
-    platform::UiLoop* loop = windowLoop_.load();
-    if (loop == nullptr ||
-        !loop->Post(mainWindow_.load(), platform::msg::kCommand, CMainDlg::kCmdExit)) {
-        exitRequested_ = true;
+    platform::UiLoop* window = windowLoop_.load();
+    if (window != nullptr &&
+        window->Post(mainWindow_.load(), platform::msg::kCommand, CMainDlg::kCmdExit)) {
+        return;
+    }
+    exitRequested_ = true;
+    if (platform::UiLoop* loop = loop_.get()) {
+        loop->PostTask([loop] { loop->Quit(); });
     }
 }
 
