@@ -68,10 +68,14 @@ class XServer : public ::testing::Environment {
                         "command -v xmessage >/dev/null"),
                   0)
             << "the display tests need xvfb, xdotool, x11-apps and x11-utils";
+        // No client stays connected between the programs the tests start:
+        // without -noreset the server would reset then, refusing the next
+        // program for a moment.
         const fs::path displayFile = WorkDir() / "display";
-        pid_ = testing_support::Spawn(WorkDir(), "xvfb",
-                                      "Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>'" +
-                                          displayFile.string() + "'");
+        pid_ = testing_support::Spawn(
+            WorkDir(), "xvfb",
+            "Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>'" +
+                displayFile.string() + "'");
         const std::uint64_t deadline = platform::MonotonicMs() + 30000;
         std::string display;
         while (platform::MonotonicMs() < deadline) {
@@ -181,7 +185,12 @@ class MainWindowGui : public ::testing::Test {
     }
     // The first start on a machine may build the font caches first.
     static std::optional<Geometry> WaitForMainWindow(const Child& program) {
-        return WaitForWindow(program, 1024, 680, 60000);
+        auto window = WaitForWindow(program, 1024, 680, 60000);
+        if (!window) {
+            std::printf("no main window of %d; the screen's windows:\n%s\n", program.Pid(),
+                        Capture("xwininfo -root -children").c_str());
+        }
+        return window;
     }
     static void Click(const Geometry& window, int x, int y) {
         Shell("xdotool mousemove " + std::to_string(window.x + x) + " " +
@@ -345,7 +354,8 @@ TEST_F(MainWindowGui, LosingTheDisplayEndsTheProgramWithTheSettingsWritten) {
     const fs::path displayFile = WorkDir() / "lost-display";
     const fs::path xvfb = testing_support::Spawn(
         WorkDir(), "lost-xvfb",
-        "Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>'" + displayFile.string() + "'");
+        "Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>'" +
+            displayFile.string() + "'");
     ASSERT_TRUE(testing_support::WaitFor([&] {
         const std::string d = ReadFile(displayFile);
         return !d.empty() && d.back() == '\n';
