@@ -27,7 +27,11 @@ int CMainDlg::Run() {
     if (built_ && (app_.StartFlags() & kStartHidden) == 0 && app_.exiting == 0) {
         ShowDialog(true);
     }
-    return Loop()->RunModal(Window());
+    const int result = Loop()->RunModal(Window());
+    // A loop ended from outside (every loop quit) still takes the final
+    // exit step, once.
+    ExitNow();
+    return result;
 }
 
 void CMainDlg::OnInitDialog() {

@@ -236,6 +236,17 @@ int CMainApp::ExitInstance() {
     return exitCode_;
 }
 
+// Worker threads are not joined here: one may be waiting for the
+// user-interface thread, which runs this; the files they write are renamed
+// into place whole, so ending them loses nothing.
+void CMainApp::EndWithoutDisplay() {
+    exiting = 1;
+    StopListening();
+    if (settings_ && !settings_->Save()) {
+        platform::DebugOutput(L"Cannot write " + settings_->DataFilePath() + L"\n");
+    }
+}
+
 int CMainApp::Run(const std::vector<std::wstring>& args) {
     InitInstance(args);
     return ExitInstance();

@@ -51,6 +51,10 @@ class CMainApp {
     int ExitInstance();
     // InitInstance, then ExitInstance.
     int Run(const std::vector<std::wstring>& args);
+    // The display went away under the program (the session ended): the
+    // settings are written, so that nothing is lost when the process ends
+    // right after.
+    void EndWithoutDisplay();
 
     const std::wstring& ProgramFolder() const { return programFolder_; }
     const std::wstring& SkinFolder() const { return skinFolder_; }

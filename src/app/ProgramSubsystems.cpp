@@ -64,21 +64,34 @@ bool ProgramSubsystems::StartDrawing() {
     }
     backend_ = std::move(backend);
     loop_ = std::make_unique<platform::UiLoop>(*backend_, platform::SystemClock());
+    platform::SetDisplayLostHandler([] {
+        if (CMainApp* app = GetMainApp()) {
+            app->EndWithoutDisplay();
+        }
+    });
     termination_.Start([this](int) { RequestExit(); });
     return true;
 }
 
 void ProgramSubsystems::StopDrawing() {
+    platform::SetDisplayLostHandler({});
     termination_.Stop();
     loop_.reset();
     backend_.reset();
 }
 
+// Runs on the signal watch's thread. Before the main window (a message box
+// of the start-up may be open) every loop is ended and the main window
+// never opens; the start-up then ends the ordinary way.
 void ProgramSubsystems::RequestExit() {
-    platform::UiLoop* loop = windowLoop_.load();
-    if (loop == nullptr ||
-        !loop->Post(mainWindow_.load(), platform::msg::kCommand, CMainDlg::kCmdExit)) {
-        exitRequested_ = true;
+    platform::UiLoop* window = windowLoop_.load();
+    if (window != nullptr &&
+        window->Post(mainWindow_.load(), platform::msg::kCommand, CMainDlg::kCmdExit)) {
+        return;
+    }
+    exitRequested_ = true;
+    if (platform::UiLoop* loop = loop_.get()) {
+        loop->PostTask([loop] { loop->Quit(); });
     }
 }
 

@@ -12,6 +12,7 @@
 
 namespace {
 
+using fs_path = std::filesystem::path;
 using testing_support::Child;
 using testing_support::Exists;
 using testing_support::FakeOpener;
@@ -153,6 +154,24 @@ TEST_F(MainAppProcessTest, WithoutTheDriverTheProgramEndsAtTheDriverStep) {
     const std::string settings = testing_support::ReadBytes(SettingsFile());
     EXPECT_NE(settings.find("LastWebSyncTime=1970-0-1 8:0:0\r\n"), std::string::npos)
         << "the driver step comes before the cache reset";
+}
+
+TEST_F(MainAppProcessTest, TerminationSignalEndsAStartUpMessageBoxAndTheProgram) {
+    const fs_path skin = fs_path(VOKARI_BIN_DIR) / "Skin";
+    if (!Exists((skin / "Vokari/DialogMessageBox.cml").string())) {
+        GTEST_SKIP() << "the skin has no message box document yet";
+    }
+    // The driver message as a skinned box (on the headless backend, where
+    // nobody answers it) until the signal comes.
+    const std::string copy = CopyWithoutDriver();
+    std::filesystem::copy(skin, bare_.File("Skin"), std::filesystem::copy_options::recursive);
+    Child vokari({copy}, Env());
+    ASSERT_TRUE(
+        testing_support::WaitFor([&] { return Exists(runtime_.File("vokari/Vokari.sock")); }));
+    EXPECT_FALSE(vokari.Wait(1000).has_value()) << "the message box waits for an answer";
+    vokari.Kill(SIGTERM);
+    ASSERT_EQ(vokari.Wait(30000), 0) << vokari.Err();
+    EXPECT_TRUE(Exists(SettingsFile()));
 }
 
 TEST_F(MainAppProcessTest, DictionaryStepUsesTheConfiguredCultureElseEnglish) {

@@ -274,6 +274,14 @@ TEST_F(MainDlgTest, ExitWhileAModalDialogRunsEndsTheDialogAndThenTheWindow) {
     EXPECT_EQ(releases_, 1);
 }
 
+TEST_F(MainDlgTest, ALoopEndedFromOutsideStillTakesTheFinalExitStepOnce) {
+    auto window = MakeWindow();
+    loop_.PostTask([this] { loop_.Quit(); });
+    window->Run();
+    EXPECT_EQ(app_.exiting, 1);
+    EXPECT_EQ(releases_, 1);
+}
+
 TEST_F(MainDlgTest, WithoutItsDocumentTheWindowEndsAtOnceUnseen) {
     environment_.buildMain = false;
     auto window = MakeWindow();

@@ -68,10 +68,14 @@ class XServer : public ::testing::Environment {
                         "command -v xmessage >/dev/null"),
                   0)
             << "the display tests need xvfb, xdotool, x11-apps and x11-utils";
+        // No client stays connected between the programs the tests start:
+        // without -noreset the server would reset then, refusing the next
+        // program for a moment.
         const fs::path displayFile = WorkDir() / "display";
-        pid_ = testing_support::Spawn(WorkDir(), "xvfb",
-                                      "Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>'" +
-                                          displayFile.string() + "'");
+        pid_ = testing_support::Spawn(
+            WorkDir(), "xvfb",
+            "Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>'" +
+                displayFile.string() + "'");
         const std::uint64_t deadline = platform::MonotonicMs() + 30000;
         std::string display;
         while (platform::MonotonicMs() < deadline) {
@@ -184,7 +188,10 @@ class MainWindowGui : public ::testing::Test {
     // main window's input: the window is ready once it is the only one.
     static std::optional<Geometry> WaitForMainWindow(const Child& program) {
         auto window = WaitForWindow(program, 1024, 680, 60000);
-        if (window) {
+        if (!window) {
+            std::printf("no main window of %d; the screen's windows:\n%s\n", program.Pid(),
+                        Capture("xwininfo -root -children").c_str());
+        } else {
             testing_support::WaitFor([&] { return Windows(program).size() == 1; }, 30000);
         }
         return window;
@@ -344,6 +351,37 @@ TEST_F(MainWindowGui, TerminationSignalEndsTheProgramTheSameWay) {
         EXPECT_NE(testing_support::ReadBytes(SettingsFile()).find("LastWebSyncTime="),
                   std::string::npos);
     }
+}
+
+TEST_F(MainWindowGui, LosingTheDisplayEndsTheProgramWithTheSettingsWritten) {
+    // A display of this test's own, ended under the running program.
+    const fs::path displayFile = WorkDir() / "lost-display";
+    const fs::path xvfb = testing_support::Spawn(
+        WorkDir(), "lost-xvfb",
+        "Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>'" +
+            displayFile.string() + "'");
+    ASSERT_TRUE(testing_support::WaitFor([&] {
+        const std::string d = ReadFile(displayFile);
+        return !d.empty() && d.back() == '\n';
+    }));
+    std::string display = ReadFile(displayFile);
+    display.pop_back();
+    std::vector<std::string> env = Env();
+    env.front() = "DISPLAY=:" + display;
+    Child vokari({kVokari}, env);
+    ASSERT_TRUE(testing_support::WaitFor(
+        [&] {
+            return Capture("DISPLAY=:" + display + " xdotool search --onlyvisible --pid " +
+                           std::to_string(vokari.Pid()))
+                       .size() > 0;
+        },
+        60000))
+        << vokari.Err();
+    EXPECT_FALSE(Exists(SettingsFile()));
+    testing_support::Kill(xvfb);
+    ASSERT_EQ(vokari.Wait(30000), 0) << vokari.Err();
+    EXPECT_NE(testing_support::ReadBytes(SettingsFile()).find("LastWebSyncTime="),
+              std::string::npos);
 }
 
 // One picture of the main window per culture, for docs/screens.

@@ -414,6 +414,9 @@ gboolean WakeTimeout(gpointer data) {
 
 }  // namespace
 
+// Puts OnDisplayLost in front of GDK's reaction to a broken connection.
+void WatchDisplayConnection();
+
 GtkBackend::GtkBackend() : impl_(std::make_unique<Impl>()) {}
 
 std::unique_ptr<GtkBackend> GtkBackend::Open() {
@@ -427,6 +430,7 @@ std::unique_ptr<GtkBackend> GtkBackend::Open() {
     if (!gtk_init_check(nullptr, nullptr) || !gdk_display_get_default()) {
         return nullptr;
     }
+    WatchDisplayConnection();
     std::unique_ptr<GtkBackend> backend(new GtkBackend());
     Impl* impl = backend->impl_.get();
     impl->im = gtk_im_multicontext_new();
@@ -841,8 +845,42 @@ bool GtkBackend::Composited() const {
 
 // Last, as Xlib's macros (None, Success...) would clash with the code above.
 #include <gdk/gdkx.h>
+#include <unistd.h>
 
 namespace platform {
+
+namespace {
+
+std::function<void()>& DisplayLostSlot() {
+    static std::function<void()> handler;
+    return handler;
+}
+
+XIOErrorHandler gdkIoErrorHandler = nullptr;
+
+// Xlib never returns to the program after this: the handler saves what it
+// can, and the process ends.
+int OnDisplayLost(Display* display) {
+    if (std::function<void()> handler = DisplayLostSlot()) {
+        handler();
+        _exit(0);
+    }
+    return gdkIoErrorHandler ? gdkIoErrorHandler(display) : 0;
+}
+
+}  // namespace
+
+void GtkBackend::SetDisplayLostHandler(std::function<void()> handler) {
+    DisplayLostSlot() = std::move(handler);
+}
+
+void WatchDisplayConnection() {
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        gdkIoErrorHandler = XSetIOErrorHandler(OnDisplayLost);
+    }
+}
 
 std::uint64_t GtkBackend::NativeHandle(WindowId id) const {
     const auto it = impl_->windows.find(id);

@@ -13,6 +13,10 @@ bool HeadlessRequested() {
     return value && std::strcmp(value, "headless") == 0;
 }
 
+void SetDisplayLostHandler(std::function<void()> handler) {
+    GtkBackend::SetDisplayLostHandler(std::move(handler));
+}
+
 std::unique_ptr<UiBackend> OpenUiBackend(UiBackendChoice choice) {
     if (choice == UiBackendChoice::Automatic && !HeadlessRequested()) {
         const char* display = std::getenv("DISPLAY");
