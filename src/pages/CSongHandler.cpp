@@ -40,6 +40,31 @@ struct CSongHandler::Load {
     Received received;
 };
 
+// Passes the catalogue client's calls to the page's own handling, without
+// going through the page's virtual functions.
+class CSongHandler::Relay : public IDownloadManagerListener {
+  public:
+    explicit Relay(CSongHandler& page) : page_(page) {}
+    void OnListDownloaded(int result, const std::wstring& name) override {
+        page_.CSongHandler::OnListDownloaded(result, name);
+    }
+    void OnIconDownloaded(int result, const std::wstring& songId,
+                          const std::wstring& path) override {
+        page_.CSongHandler::OnIconDownloaded(result, songId, path);
+    }
+    void OnSongProgress(const std::wstring& taskName, const std::wstring& songId, std::int64_t done,
+                        std::int64_t total) override {
+        page_.CSongHandler::OnSongProgress(taskName, songId, done, total);
+    }
+    void OnSongDownloaded(int result, const std::wstring& taskName,
+                          const std::wstring& songId) override {
+        page_.CSongHandler::OnSongDownloaded(result, taskName, songId);
+    }
+
+  private:
+    CSongHandler& page_;
+};
+
 // ---- texts ----
 
 std::optional<std::wstring> CSongHandler::ProgressText(std::int64_t done, std::int64_t total) {
@@ -98,6 +123,7 @@ CSongHandler::CSongHandler(std::wstring name, std::wstring promptKey, bool rowsA
       promptKey_(std::move(promptKey)),
       rowsAtEnd_(rowsAtEnd),
       load_(std::make_shared<Load>()),
+      relay_(std::make_unique<Relay>(*this)),
       self_(std::make_shared<CSongHandler*>(this)) {}
 
 CSongHandler::~CSongHandler() {
@@ -112,7 +138,7 @@ CSongHandler::~CSongHandler() {
     if (environment && environment->Exiting() && PeekDownloadManager() != registeredWith_) {
         return;
     }
-    registeredWith_->RemoveListener(this);
+    registeredWith_->RemoveListener(relay_.get());
 }
 
 IDownloadManager* CSongHandler::Manager() const {
@@ -133,7 +159,7 @@ void CSongHandler::OnLoaded() {
     }
     if (HasList() && !registeredWith_) {
         if (IDownloadManager* manager = Manager()) {
-            manager->AddListener(this);
+            manager->AddListener(relay_.get());
             registeredWith_ = manager;
         }
     }

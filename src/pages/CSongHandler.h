@@ -168,6 +168,7 @@ class CSongHandler : public CBaseHandler, public IxSkinListCtrl2Listener {
 
   private:
     struct Load;
+    class Relay;
 
     // Runs the loader for the next page under the waiting dialog, then
     // builds its rows. first: the page's first page, rows cleared before.
@@ -206,8 +207,12 @@ class CSongHandler : public CBaseHandler, public IxSkinListCtrl2Listener {
     bool activated_ = false;
     bool loading_ = false;
     std::atomic<bool> visible_{false};
-    // The catalogue client this page listens to.
+    // The catalogue client this page listens to, through the relay: a
+    // member whose type does not change while the page's classes are
+    // destroyed, so that a call arriving then never meets a half-destroyed
+    // handler.
     IDownloadManager* registeredWith_ = nullptr;
+    std::unique_ptr<Relay> relay_;
     // Tasks posted from worker threads do nothing once the handler is gone.
     std::shared_ptr<CSongHandler*> self_;
 };
