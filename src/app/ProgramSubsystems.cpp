@@ -3,6 +3,7 @@
 #include <ctime>
 #include <iostream>
 
+#include "app/MainApp.h"
 #include "catalogue/DownloadManager.h"
 #include "evaluation/Melody.h"
 #include "evaluation/ScoreEngine.h"
@@ -87,13 +88,20 @@ void ProgramSubsystems::ReleaseMarkupController() {}
 void ProgramSubsystems::ShutdownSkinToolkit() {}
 
 bool ProgramSubsystems::CreateVersionManager() {
-    Missing("The version manager");
-    return false;
+    CMainApp* app = GetMainApp();
+    if (app == nullptr) {
+        platform::DebugOutput("The version manager needs the application object.\n");
+        return false;
+    }
+    update_ = std::make_unique<CProgramUpdate>(*app, *OpenDownloadManager(app->DataFolder()));
+    return true;
 }
 bool ProgramSubsystems::FinishPendingUpdate() {
-    return false;
+    return update_ && update_->Manager().CheckAtStart();
 }
-void ProgramSubsystems::DestroyVersionManager() {}
+void ProgramSubsystems::DestroyVersionManager() {
+    update_.reset();
+}
 
 void ProgramSubsystems::ClearCatalogueCache(const std::wstring& dataFolder) {
     GetDownloadManager(CommonFolderOf(dataFolder))->ClearListCache();

@@ -8,6 +8,7 @@
 
 #include "app/AppSeams.h"
 #include "app/HistoryPerformanceStore.h"
+#include "app/ProgramUpdate.h"
 #include "app/startup/CLanguageDictionary.h"
 #include "catalogue/DownloadManager.h"
 #include "karaoke/KaraokeSystem.h"
@@ -52,6 +53,10 @@ class ProgramSubsystems : public IAppSeams {
     // the history sealer goes at shut-down.
     IDownloadManager* OpenDownloadManager(const std::wstring& dataFolder);
 
+    // The self-update, while the version manager exists; the main window
+    // attaches its user interface to its Relay().
+    CProgramUpdate* Update() { return update_.get(); }
+
     // The loaded dictionary, or null.
     const CLanguageDictionary* Dictionary() const { return dictionary_.get(); }
 
@@ -59,4 +64,5 @@ class ProgramSubsystems : public IAppSeams {
     std::wstring programFolder_;
     std::unique_ptr<CLanguageDictionary> dictionary_;
     std::unique_ptr<CHistoryPerformanceStore> performances_;
+    std::unique_ptr<CProgramUpdate> update_;
 };

@@ -83,6 +83,18 @@ void FakeUi::RunWaiting(std::wstring_view promptKey, bool /*progress*/,
     std::thread(job).join();  // on a worker, as the waiting dialog does
 }
 
+int FakeUi::ShowUpdateOffer(std::wstring_view version, std::wstring_view content, bool forced) {
+    offers.push_back(std::wstring(version) + L"|" + std::wstring(content) + L"|" +
+                     (forced ? L"forced" : L"asked"));
+    return offerAnswer;
+}
+
+int FakeUi::ShowMessage(int style, std::wstring_view textKey, std::wstring_view detail, int type) {
+    messages.push_back(std::to_wstring(style) + L"|" + std::wstring(textKey) + L"|" +
+                       std::wstring(detail) + L"|" + std::to_wstring(type));
+    return messageAnswer;
+}
+
 void FakeUi::PostProgress(int percent) {
     std::lock_guard lock(lock_);
     percents.push_back(percent);

@@ -118,6 +118,18 @@ class FakeUi final : public update::IUpdateUi {
     void PostInstall() override { ++installs; }
     void PostDownloadFailed(int result) override { failures.push_back(result); }
 
+    // The offers shown ("<version>|<content>|forced or asked") and the
+    // answer each gets.
+    std::vector<std::wstring> offers;
+    int offerAnswer = update::kAnswerYes;
+    int ShowUpdateOffer(std::wstring_view version, std::wstring_view content, bool forced) override;
+    // The message boxes shown ("<style>|<key>|<detail>|<type>") and the
+    // answer each gets.
+    std::vector<std::wstring> messages;
+    int messageAnswer = update::kAnswerClose;
+    int ShowMessage(int style, std::wstring_view textKey, std::wstring_view detail,
+                    int type) override;
+
   private:
     std::mutex lock_;
 };
