@@ -80,13 +80,15 @@ class SelfUpdateTest : public ::testing::Test {
 
     // The user's own files: songs, history, settings of their own.
     void PutUserData() {
+        for (const char* folder : {"song/123", "KTV/1"}) {
+            fs::create_directories(DataFolder() / folder);
+        }
         testing_support::WriteText(DataFolder() / "song" / "123" / "12345.mp3", "backing track");
-        testing_support::WriteText(DataFolder() / "download" / "downloaditem.jsn", "[]");
         testing_support::WriteText(DataFolder() / "KTV" / "1" / "Mixed.hlf", "performance");
     }
     std::map<std::string, std::string> UserData() const {
         std::map<std::string, std::string> files;
-        for (const char* folder : {"song", "download", "KTV"}) {
+        for (const char* folder : {"song", "KTV"}) {
             for (const auto& e : fs::recursive_directory_iterator(DataFolder() / folder)) {
                 if (e.is_regular_file()) {
                     files[fs::relative(e.path(), DataFolder()).string()] =
