@@ -16,6 +16,7 @@
 #include "update/PackageHash.h"
 #include "update/ProgramVersion.h"
 #include "update/SetupLauncher.h"
+#include "update/VersionFixture.h"
 #include "update/WindowlessUpdateUi.h"
 #include "update/ZipBuilder.h"
 
@@ -24,7 +25,7 @@ using update::CAppVersion;
 
 namespace {
 
-class UpdateFlowTest : public ::testing::Test {
+class UpdateFlowTest : public update_test::VersionFixture {
   protected:
     void SetUp() override {
         const auto bytes = update_test::ZipBytes(
@@ -42,14 +43,8 @@ class UpdateFlowTest : public ::testing::Test {
         catalogue_.package = package_;
     }
     std::unique_ptr<CAppVersion> Make(std::wstring programVersion = L"0.38") {
-        update::AppVersionOptions options;
-        options.dataFolder = dir_.Folder();
-        options.programVersion = std::move(programVersion);
-        options.versionWaitMs = 2000;
-        options.downloadWaitMs = 2000;
-        return std::make_unique<CAppVersion>(catalogue_, settings_, ui_, launcher_, options);
+        return MakeVersion(std::move(programVersion));
     }
-    fs::path Folder() const { return dir_.Path() / "Version"; }
     void PutPackage() {
         fs::create_directories(Folder());
         testing_support::WriteText(Folder() / "Norvane_Karaoke_Setup.zip", package_);
@@ -63,11 +58,6 @@ class UpdateFlowTest : public ::testing::Test {
     }
 
     std::string package_;
-    testing_support::TempDir dir_;
-    update_test::FakeCatalogue catalogue_;
-    update_test::FakeSettings settings_;
-    update_test::FakeUi ui_;
-    update_test::FakeLauncher launcher_;
 };
 
 // The offer: only "yes" goes on, except that a forced offer (close button
