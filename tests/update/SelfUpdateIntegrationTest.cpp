@@ -144,6 +144,7 @@ TEST_F(SelfUpdateTest, AnAcceptedUpdateReplacesTheInstalledProgramAndRestartsIt)
     EXPECT_EQ(testing_support::ReadFile(program / "VERSION"), "0.40\n");
     EXPECT_EQ(fs::file_size(program / "Vokari"), fs::file_size(kBin / "Vokari"));
     EXPECT_TRUE(fs::exists(program / "Driver" / "libMendra.so"));
+    EXPECT_TRUE(fs::exists(program / "vokari-demo-catalogue")) << "a tool the package lacks stays";
     Child check({(prefix_.Path() / "bin" / "vokari-cli").string(), "update", "--check"}, Env());
     ASSERT_EQ(check.Wait(60000), 0) << check.Err();
     EXPECT_EQ(check.Out(), "program 0.40\nserver 0.40\nnewer no\n");

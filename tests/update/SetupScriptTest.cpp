@@ -62,7 +62,7 @@ class SetupScriptTest : public ::testing::Test {
     fs::path root_;
 };
 
-TEST_F(SetupScriptTest, WaitsForTheProgramThenSwapsTheFolderAndRestartsIt) {
+TEST_F(SetupScriptTest, WaitsForTheProgramThenUpdatesTheFolderAndRestartsIt) {
     Child program({"/bin/sleep", "60"});
     Target(Program().string() + "/", program.Pid());
     Child setup({Setup().string()});
@@ -74,7 +74,8 @@ TEST_F(SetupScriptTest, WaitsForTheProgramThenSwapsTheFolderAndRestartsIt) {
     ASSERT_EQ(setup.Wait(30000), 0) << setup.Err();
     EXPECT_EQ(testing_support::ReadFile(Program() / "VERSION"), "0.40\n");
     EXPECT_EQ(testing_support::ReadFile(Program() / "Driver" / "libMendra.so"), "lib");
-    EXPECT_FALSE(fs::exists(Program() / "old-only"));
+    EXPECT_EQ(testing_support::ReadFile(Program() / "old-only"), "x")
+        << "files the package does not carry stay";
     EXPECT_TRUE(testing_support::WaitFor([&] { return Ran() == "new\n"; }, 10000));
     const std::string result = Result();
     EXPECT_EQ(result.rfind("installed 0.40 into " + Program().string() + "/\nrestarted ", 0), 0u)

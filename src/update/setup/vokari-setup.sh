@@ -4,10 +4,10 @@
 # program unpacks both into its version folder, writes InstallTarget.txt
 # beside them and starts this script without arguments, then ends.
 #
-# The script waits for that program to end, replaces the program folder
-# named in InstallTarget.txt (the folder of the installed program, for
-# example <prefix>/lib/vokari/) with the new one when the user may write
-# there, and otherwise leaves everything as it was. It writes what it did
+# The script waits for that program to end, brings the program folder named
+# in InstallTarget.txt (the folder of the installed program, for example
+# <prefix>/lib/vokari/) up to the package's when the user may write there,
+# and otherwise leaves everything as it was. It writes what it did
 # to InstallResult.txt beside itself ("installed <version> into <folder>",
 # or "not installed: <reason>"), then starts the program again and adds
 # "restarted <pid>". The user's data folder is not touched.
@@ -92,10 +92,13 @@ if [ ! -w "$parent" ] || [ ! -w "$folder" ]; then
     exit 1
 fi
 
+# The new folder is the old one with the package's files laid over it, so
+# that files the package does not carry (tools beside the program) stay;
+# it is then swapped in by two renames.
 staging="$parent/.vokari-new.$$"
 old="$parent/.vokari-old.$$"
 rm -rf "$staging"
-if ! cp -R -p "$payload" "$staging"; then
+if ! cp -R -p "$folder" "$staging" || ! cp -R -p "$payload/." "$staging/"; then
     rm -rf "$staging"
     note "not installed: the new files could not be copied to $parent/"
     restart "$folder"
