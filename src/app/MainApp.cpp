@@ -2,6 +2,7 @@
 
 #include "app/startup/CLanguageDictionary.h"
 #include "app/startup/DriverProbe.h"
+#include "pages/IShellDialogs.h"
 #include "platform/clock/Clock.h"
 #include "platform/debug/DebugLog.h"
 #include "platform/folders/Folders.h"
@@ -41,7 +42,24 @@ std::wstring CMainApp::LookUpText(const std::wstring& key) {
 
 int CMainApp::ShowMessageBox(int style, const std::wstring& text1, const std::wstring& text2,
                              int type) {
-    return seams_.ShowMessageBox(style, text1, text2, type);
+    return ShowMessageBox(nullptr, style, text1, text2, type, -1, -1);
+}
+
+int CMainApp::ShowMessageBox(CLayerDialog* parent, int style, const std::wstring& text1,
+                             const std::optional<std::wstring>& text2, int type, int x, int y) {
+    if (dialogs_) {
+        return dialogs_->ShowMessageBox(parent, style, text1, text2, type, x, y);
+    }
+    return seams_.ShowMessageBox(style, text1, text2.value_or(std::wstring()), type);
+}
+
+int CMainApp::RunWithWaitingDialog(const CWaitingWorker::Job& job, void* context,
+                                   const std::wstring& prompt, bool alternateBackground,
+                                   const platform::Rect& rect) {
+    if (!dialogs_) {
+        return CWaitingWorker::kResultCancel;
+    }
+    return dialogs_->RunWithWaitingDialog(job, context, prompt, alternateBackground, rect);
 }
 
 void CMainApp::ResolveFolders() {

@@ -7,16 +7,20 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/AppSeams.h"
 #include "app/StartupSteps.h"
 #include "app/startup/AppSettings.h"
+#include "pages/CWaitingWorker.h"
 
 namespace platform {
 class SingleInstance;
 }
+class CLayerDialog;
+class IShellDialogs;
 
 class CMainApp {
   public:
@@ -56,7 +60,24 @@ class CMainApp {
 
     // Dictionary text of a key (empty without a dictionary).
     std::wstring LookUpText(const std::wstring& key);
+    // The message box centred on the screen (before the main window) or on
+    // the main window.
     int ShowMessageBox(int style, const std::wstring& text1, const std::wstring& text2, int type);
+    // The message box over parent (the main window when null), at offsets
+    // x, y from the main window's top-left, or centred on its parent when
+    // either is negative. Without text2 the previous second text stays.
+    // Returns 1 close, 2 window closed or not shown, 6 yes, 7 no.
+    int ShowMessageBox(CLayerDialog* parent, int style, const std::wstring& text1,
+                       const std::optional<std::wstring>& text2, int type, int x, int y);
+    // Runs job on a worker thread while the waiting dialog shows; 1 when it
+    // returned true, 2 otherwise (and 2, without running it, before the
+    // skinned dialogs exist).
+    int RunWithWaitingDialog(const CWaitingWorker::Job& job, void* context,
+                             const std::wstring& prompt, bool alternateBackground,
+                             const platform::Rect& rect);
+    // The skinned dialogs, once the window toolkit runs; until then message
+    // boxes go to the plain channel of the seams.
+    void SetShellDialogs(IShellDialogs* dialogs) { dialogs_ = dialogs; }
 
     int screenDpi = 96;
     std::atomic<int> mainWindowReady{0};
@@ -76,6 +97,7 @@ class CMainApp {
     std::wstring installerPath_;
     std::unique_ptr<CAppSettings> settings_;
     std::unique_ptr<platform::SingleInstance> instance_;
+    IShellDialogs* dialogs_ = nullptr;
 
     // How far the start-up got; the shut-down undoes only these.
     bool ownsInstance_ = false;

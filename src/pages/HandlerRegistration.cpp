@@ -1,12 +1,14 @@
 #include "pages/HandlerRegistration.h"
 
 #include "pages/CDynamicClass.h"
+#include "pages/CMessageBoxHandler.h"
 
 namespace pages {
 
 void RegisterHandlers() {
-    // One line per handler class, as each lands:
-    //   CDynamicClass::Register(L"MainWindow", [] { return std::make_unique<CMainHandler>(); });
+    // One line per handler class.
+    CDynamicClass::Register(CMessageBoxHandler::kName,
+                            [] { return std::make_unique<CMessageBoxHandler>(); });
 }
 
 }  // namespace pages

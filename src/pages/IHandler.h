@@ -6,14 +6,27 @@
 
 #include "platform/ui/UiTypes.h"
 #include "ui/controls/IxSkinButtonListener.h"
+#include "ui/controls/IxSkinComboBoxListener.h"
+#include "ui/controls/IxSkinMenuListener.h"
+#include "ui/controls/IxSkinPanelListener.h"
+#include "ui/controls/IxSkinScrollbarListener.h"
+#include "ui/controls/IxSkinSliderListener.h"
+#include "ui/controls/IxSkinTabListener.h"
+#include "ui/controls/IxSkinTextBoxListener.h"
 
 class IxSkinObject;
 class CLayerDialog;
 
-// The listener interfaces of the panel, combo box, list box, text box,
-// menu, slider, tab, lists and scroll bar join the bases as their
-// controls land.
-class IHandler : public IxSkinButtonListener {
+// The listener interfaces of the list box and the list controls join the
+// bases as their controls land.
+class IHandler : public IxSkinPanelListener,
+                 public IxSkinButtonListener,
+                 public IxSkinComboBoxListener,
+                 public IxSkinTextBoxListener,
+                 public IxSkinMenuListener,
+                 public IxSkinSliderListener,
+                 public IxSkinTabListener,
+                 public IxSkinScrollbarListener {
   public:
     ~IHandler() override = default;
     virtual std::wstring GetName() = 0;
@@ -31,4 +44,21 @@ class IHandler : public IxSkinButtonListener {
     virtual void OnPageShown() = 0;
     virtual CLayerDialog* GetWindow() = 0;
     virtual void HideException() = 0;
+
+    // ---- a page's life in a navigation area ----
+    // Whether the page stays in the page cache when another page is shown.
+    virtual bool KeepAlive() = 0;
+    // The page was hidden into the cache, came back from it, or is about to
+    // be destroyed.
+    virtual void OnHide() = 0;
+    virtual void OnShow() = 0;
+    virtual void OnClose() = 0;
+    // The page became current and may start loading its content. Runs from
+    // the loop after the navigation has returned, never inside it.
+    virtual void OnActivate() = 0;
+    // The page is to show the results of a search for key.
+    virtual void SetSearchKey(const std::wstring& key) = 0;
+    // Navigates to page and gives its handler key before it is activated,
+    // whether the page is loaded, comes from the cache or is already shown.
+    virtual void NavigateWithSearch(const std::wstring& page, const std::wstring& key) = 0;
 };
