@@ -176,13 +176,19 @@ TEST_F(SelfUpdateTest, AWrongHashInstallsNothing) {
 }
 
 // A service that refuses or never answers offers nothing and leaves
-// nothing behind.
-TEST_F(SelfUpdateTest, ARefusingServiceOffersNothing) {
-    auto service = StartService("refuse");
+// nothing behind; a silent one is given up on after the transfer's
+// time-outs, not after the version request's 200 s.
+class FailingServiceTest : public SelfUpdateTest,
+                           public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FailingServiceTest, OffersNothing) {
+    auto service = StartService(GetParam());
     Child cli({(kBin / "vokari-cli").string(), "update", "--yes"}, Env());
-    ASSERT_EQ(cli.Wait(120000), 1) << cli.Out() << cli.Err();
+    ASSERT_EQ(cli.Wait(150000), 1) << cli.Out() << cli.Err();
     EXPECT_NE(cli.Out().find("no version answer"), std::string::npos) << cli.Out();
     EXPECT_TRUE(fs::is_empty(VersionFolder()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, FailingServiceTest, ::testing::Values("refuse", "stall"));
 
 }  // namespace
