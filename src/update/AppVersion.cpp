@@ -128,6 +128,17 @@ void CAppVersion::OnVersionTimer() {
     }
 }
 
+bool CAppVersion::CheckNow() {
+    if (!versionReceived_) {
+        FetchVersion(true);
+    }
+    if (VersionNumber(VersionText()) <= programNumber_) {
+        return false;
+    }
+    OfferUpdate();
+    return true;
+}
+
 void CAppVersion::OfferUpdate() {
     const bool forced = Forced();
     const int answer = ui_.ShowUpdateOffer(VersionText(), Content(), forced);

@@ -54,6 +54,11 @@ class CAppVersion final : public IDownloadManagerListener {
     // The main window's timer: offers the received version when it is newer
     // and not downloaded yet.
     void OnVersionTimer();
+    // The About page's "check now": fetches a version (under the waiting
+    // dialog) unless one was received, and offers it when it is newer than
+    // the program. False when it is not: the page then shows the program's
+    // own version.
+    bool CheckNow();
     // Shows the offer and, on consent (always for a forced update), asks the
     // main window to install a package that is ready, or downloads it.
     void OfferUpdate();

@@ -129,6 +129,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, VersionTimerTest,
                                            TimerCase{"0.40", L"0.40", false},
                                            TimerCase{"0.41", L"0.40", true}));
 
+// The About page's button: a version is fetched (under the waiting dialog)
+// only when none was received, and offered only when newer.
+TEST_F(UpdateFlowTest, CheckNowFetchesOnceAndOffersOnlyANewerVersion) {
+    ui_.offerAnswer = update::kAnswerNo;
+    catalogue_.answerCached = false;
+    auto v = Make();
+    EXPECT_TRUE(v->CheckNow());
+    EXPECT_EQ(ui_.prompts, std::vector<std::wstring>{L"ml_About_GetWebVersion"});
+    EXPECT_EQ(ui_.offers.size(), 1u);
+    const int requests = catalogue_.versionRequests;
+    EXPECT_TRUE(v->CheckNow());
+    EXPECT_EQ(catalogue_.versionRequests, requests) << "a received version is not fetched again";
+
+    auto current = Make(L"0.40");
+    EXPECT_FALSE(current->CheckNow());
+    EXPECT_EQ(ui_.offers.size(), 2u);
+}
+
 // The start-up check over program, server and downloaded versions.
 struct StartCase {
     const char* what;
