@@ -28,6 +28,7 @@
 #include "ui/cml/CCmlDictionaryLanguage.h"
 #include "ui/controls/CxSkinCtrl.h"
 #include "ui/controls/CxSkinDialog.h"
+#include "ui/controls/CxSkinMenu.h"
 #include "ui/markup/CXmlDocument.h"
 
 namespace {
@@ -81,8 +82,9 @@ std::wstring RootName(const std::wstring& path) {
                                                           : std::wstring();
 }
 
-// One headless build of a document: a window root goes into the dialog, any
-// other root (a page) into a dialog of the page size.
+// One headless build of a document: a window root goes into the dialog, a
+// menu root into a pop-up menu of the dialog, opened, and any other root (a
+// page) into a dialog of the page size.
 class HeadlessBuild {
   public:
     HeadlessBuild() : loop_(backend_, clock_), dialog_(loop_) { dialog_.Open(); }
@@ -91,7 +93,13 @@ class HeadlessBuild {
                std::optional<std::pair<int, int>> size) {
         const std::wstring path = controller.DocumentPath(name);
         bool built = false;
-        if (RootName(path) == L"Window") {
+        const std::wstring root = RootName(path);
+        if (root == L"SkinMenu") {
+            menu_ = std::make_unique<CxSkinMenu>(loop_, dialog_.Window());
+            built = controller.LoadWindow(path, menu_.get(), nullptr);
+            menu_->TrackPopup({0, 0});
+            menu_->PaintWindow();
+        } else if (root == L"Window") {
             built = controller.LoadWindow(path, &dialog_, nullptr);
             if (size) {
                 dialog_.SetDialogSize(size->first, size->second);
@@ -108,13 +116,16 @@ class HeadlessBuild {
         }
         return built;
     }
-    const platform::Surface& Picture() { return dialog_.BackBuffer(); }
+    const platform::Surface& Picture() {
+        return menu_ ? menu_->BackBuffer() : dialog_.BackBuffer();
+    }
 
   private:
     platform::HeadlessBackend backend_;
     platform::MonotonicClock clock_;
     platform::UiLoop loop_;
     CxSkinDialog dialog_;
+    std::unique_ptr<CxSkinMenu> menu_;
 };
 
 // The language of one culture, ready for the controller.
@@ -246,7 +257,9 @@ int RunCheck(std::span<const std::string> args, std::ostream& out, std::ostream&
             if (f.kind == CCmlDiagnostics::Kind::MissingKey) {
                 line += L" [" + cultureName + L"]";
             }
-            (f.kind == CCmlDiagnostics::Kind::NoControl ? notes : problems).insert(line);
+            const bool note = f.kind == CCmlDiagnostics::Kind::NoControl ||
+                              f.kind == CCmlDiagnostics::Kind::NoEffect;
+            (note ? notes : problems).insert(line);
         }
     }
     platform::SetDebugSink(previous);

@@ -67,6 +67,21 @@ TEST(SkinCommand, RendersTheFixtureWindowAsExpected) {
     std::filesystem::remove(out);
 }
 
+TEST(SkinCommand, RendersAMenuDocumentAsTheOpenMenu) {
+    const std::string out = TempPng("menu.png");
+    const auto run = RunCli(
+        {"skin", "render", "FixtureMenu", "--skin", kGoodSkin, "--handler-stubs", "--out", out});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const auto picture = platform::Image::Load(platform::FromUtf8(out));
+    ASSERT_TRUE(picture);
+    const platform::Surface& got = picture->Frame(0);
+    // Five rows, one a separator, below each other.
+    EXPECT_GT(got.Height(), 100);
+    EXPECT_EQ(got.Pixel(5, 5), 0xFF2A323Cu);     // the menu's background
+    EXPECT_EQ(got.Pixel(17, 108), 0xFFC02020u);  // the last item's icon
+    std::filesystem::remove(out);
+}
+
 TEST(SkinCommand, RenderTakesACultureAndASize) {
     const std::string en = TempPng("en2.png"), zh = TempPng("zh.png");
     ASSERT_EQ(RunCli({"skin", "render", "FixtureWindow", "--skin", kGoodSkin, "--handler-stubs",
@@ -102,6 +117,12 @@ TEST(SkinCommand, CheckListsMissingPictureBadAttributeAndMissingKey) {
     EXPECT_NE(run.out.find("<TextBlock> Text=\"ml_OnlyTwo\": language key has no text, the key "
                            "is shown [zh-TW]"),
               std::string::npos);
+    // A property the control does not have is a note, not a problem.
+    EXPECT_NE(
+        run.out.find("note: markup: BrokenWindow.cml: <Slider> Ticks=\"0,50,100\": the control has "
+                     "no such property"),
+        std::string::npos)
+        << run.out;
     EXPECT_NE(run.out.find("3 problem(s)"), std::string::npos);
 }
 

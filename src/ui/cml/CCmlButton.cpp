@@ -44,11 +44,11 @@ const cml::Table<Button>& ButtonTable() {
          }},
         {L"TextPosition",
          [](CCmlObject&, Button& b, const std::wstring& v) {
-             const int position = v == L"IN" ? 1 : v == L"LEFT" ? 2 : v == L"RIGHT" ? 3 : 0;
-             if (position == 0) {
+             const auto position = cml::TextPosition(v);
+             if (!position) {
                  return CmlOutcome::BadValue;
              }
-             b.SetTextPosition(position);
+             b.SetTextPosition(*position);
              return CmlOutcome::Applied;
          }},
         {L"TextLighting.MouseOver",

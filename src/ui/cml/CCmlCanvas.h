@@ -3,11 +3,9 @@
 // control given to LoadWindow as the root. Its own table comes first (the
 // name attaches the page handler registered under it), then the common one.
 //
-// The panel control itself is not available yet: an element written in a
-// document reports that it has no control, and its children are built
-// without a parent window. Its own table ("Background.Image", "Stretch",
-// "Scroll.cx", "Scroll.cy", "Page.cx", "Page.cy", "Animate.Style") joins
-// MakeControl when the panel lands.
+// The panel scrolls over the extent of its children and has no animation:
+// "Scroll.cx", "Scroll.cy", "Page.cx", "Page.cy" and "Animate.Style" are
+// read and reported as having no effect.
 #include "ui/cml/CCmlObject.h"
 
 class CCmlCanvas : public CCmlObject {
@@ -22,6 +20,7 @@ class CCmlCanvas : public CCmlObject {
 
   protected:
     CmlOutcome Apply(const std::wstring& name, const std::wstring& value) override;
+    std::unique_ptr<CxSkinCtrl> MakeControl() override;
 
   private:
     bool wrapped_ = false;

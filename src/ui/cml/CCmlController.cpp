@@ -1,11 +1,13 @@
 #include "ui/cml/CCmlController.h"
 
 #include "ui/cml/CCmlCanvas.h"
+#include "ui/cml/CCmlMenu.h"
 #include "ui/cml/CCmlObject.h"
 #include "ui/cml/CCmlParser.h"
 #include "ui/cml/CCmlWindow.h"
 #include "ui/cml/CmlElementFactory.h"
 #include "ui/controls/CxSkinDialog.h"
+#include "ui/controls/CxSkinMenu.h"
 #include "ui/controls/IxSkinObject.h"
 #include "ui/markup/CXmlObject.h"
 
@@ -152,8 +154,8 @@ ICmlObject* CCmlController::WrapTarget(IxSkinObject& target) {
         return dialog ? new CCmlWindow(context_, *dialog) : nullptr;
     }
     if (type == L"SkinMenu") {
-        // The skinned menu is not available yet.
-        return nullptr;
+        auto* menu = dynamic_cast<CxSkinMenu*>(&target);
+        return menu ? new CCmlMenu(context_, *menu) : nullptr;
     }
     return new CCmlCanvas(context_, target);
 }

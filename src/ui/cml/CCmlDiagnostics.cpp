@@ -16,6 +16,8 @@ const wchar_t* KindText(CCmlDiagnostics::Kind kind) {
             return L"language key has no text, the key is shown";
         case CCmlDiagnostics::Kind::NoControl:
             return L"element has no control, its attributes are not applied";
+        case CCmlDiagnostics::Kind::NoEffect:
+            return L"the control has no such property, attribute has no effect";
         case CCmlDiagnostics::Kind::Limit:
             return L"limit reached, the rest is not built";
         case CCmlDiagnostics::Kind::Unreadable:

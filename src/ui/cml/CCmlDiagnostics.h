@@ -13,6 +13,7 @@ class CCmlDiagnostics {
         MissingPicture,    // a picture that cannot be loaded: the attribute is ignored
         MissingKey,        // an "ml_" key without text: the key is shown
         NoControl,         // an element whose control is not available
+        NoEffect,          // a valid value of a property the control does not draw
         Limit,             // nesting, element count or embedding cut short
         Unreadable,        // a document that cannot be read
     };

@@ -22,7 +22,7 @@ CmlOutcome CCmlEmbed::Apply(const std::wstring& name, const std::wstring& value)
     if (!field) {
         return CmlOutcome::Unknown;
     }
-    const auto n = cml::ParseInteger(value);
+    const auto n = cml::ParseCoordinate(value);
     if (!n) {
         return CmlOutcome::BadValue;
     }

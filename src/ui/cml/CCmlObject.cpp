@@ -38,6 +38,13 @@ int CCmlObject::SetAttribute(const std::wstring& name, const std::wstring& value
             context_.Diagnostics().Report(Kind::MissingPicture, elementName_, name,
                                           context_.ImagePath(value));
             return 1;
+        case CmlOutcome::NoEffect:
+            // Reported for the element's own attributes only, like unknown
+            // names: a style sets such a property for every element of a type.
+            if (context_.Diagnostics().StyleSource().empty()) {
+                context_.Diagnostics().Report(Kind::NoEffect, elementName_, name, value);
+            }
+            return 1;
         case CmlOutcome::Unknown:
             // Type styles ("Control" above all) set properties that many
             // elements do not have; only the element's own attributes count.

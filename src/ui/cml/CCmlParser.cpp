@@ -113,7 +113,9 @@ void CCmlParser::ApplyRootAttributes(ICmlObject* root, const CXmlNode& node,
             // Only a number moves; anything else stays as written, to be
             // reported as such.
             if (const auto n = cml::ParseInteger(value)) {
-                value = std::to_wstring(*n + (name == L"Left" ? rect->left : rect->top));
+                const long long moved =
+                    static_cast<long long>(*n) + (name == L"Left" ? rect->left : rect->top);
+                value = std::to_wstring(moved);
             }
         }
         listener_->SetAttribute(root, name, value);

@@ -9,7 +9,7 @@ namespace {
 using Dialog = CxSkinDialog;
 
 CmlOutcome SetSize(CCmlObject& e, Dialog& d, const std::wstring& v, bool width) {
-    const auto n = cml::ParseInteger(v);
+    const auto n = cml::ParseCoordinate(v);
     if (!n || *n < 0) {
         return CmlOutcome::BadValue;
     }
@@ -70,7 +70,7 @@ const cml::Table<Dialog>& WindowTable() {
          [](CCmlObject& e, Dialog& d, const std::wstring& v) { return SetSize(e, d, v, false); }},
         {L"CornerRadius",
          [](CCmlObject&, Dialog& d, const std::wstring& v) {
-             return cml::ApplyInteger(v, [&](int n) { d.SetCornerRadius(n); });
+             return cml::ApplyCoordinate(v, [&](int n) { d.SetCornerRadius(n); });
          }},
     };
     return table;

@@ -76,15 +76,15 @@ const CtrlTable& CommonTable() {
          }},
         {L"Left",
          [](CCmlObject&, CxSkinCtrl& c, const std::wstring& v) {
-             return ApplyInteger(v, [&](int n) { c.SetLeft(n); });
+             return ApplyCoordinate(v, [&](int n) { c.SetLeft(n); });
          }},
         {L"Top",
          [](CCmlObject&, CxSkinCtrl& c, const std::wstring& v) {
-             return ApplyInteger(v, [&](int n) { c.SetTop(n); });
+             return ApplyCoordinate(v, [&](int n) { c.SetTop(n); });
          }},
         {L"Width",
          [](CCmlObject& e, CxSkinCtrl& c, const std::wstring& v) {
-             const auto n = ParseInteger(v);
+             const auto n = ParseCoordinate(v);
              if (!n || *n < 0) {
                  return CmlOutcome::BadValue;
              }
@@ -94,7 +94,7 @@ const CtrlTable& CommonTable() {
          }},
         {L"Height",
          [](CCmlObject& e, CxSkinCtrl& c, const std::wstring& v) {
-             const auto n = ParseInteger(v);
+             const auto n = ParseCoordinate(v);
              if (!n || *n < 0) {
                  return CmlOutcome::BadValue;
              }
@@ -253,6 +253,15 @@ CmlOutcome ApplyInteger(const std::wstring& value, const std::function<void(int)
     return CmlOutcome::Applied;
 }
 
+CmlOutcome ApplyCoordinate(const std::wstring& value, const std::function<void(int)>& set) {
+    const auto n = ParseCoordinate(value);
+    if (!n) {
+        return CmlOutcome::BadValue;
+    }
+    set(*n);
+    return CmlOutcome::Applied;
+}
+
 CmlOutcome ApplyNumber(const std::wstring& value, const std::function<void(double)>& set) {
     const auto n = ParseNumber(value);
     if (!n) {
@@ -269,6 +278,49 @@ CmlOutcome ApplyColour(const std::wstring& value, const std::function<void(std::
     }
     set(*argb);
     return CmlOutcome::Applied;
+}
+
+CmlOutcome ApplyMargins(const std::wstring& value,
+                        const std::function<void(int, int, int, int)>& set) {
+    const auto margins = ParseMargins(value);
+    if (!margins) {
+        return CmlOutcome::BadValue;
+    }
+    set((*margins)[0], (*margins)[1], (*margins)[2], (*margins)[3]);
+    return CmlOutcome::Applied;
+}
+
+CmlOutcome ApplyOption(const std::wstring& value, const std::function<void(bool)>& set) {
+    if (value != L"True" && value != L"False") {
+        return CmlOutcome::BadValue;
+    }
+    set(value == L"True");
+    return CmlOutcome::Applied;
+}
+
+std::optional<int> TextPosition(const std::wstring& value) {
+    if (value == L"IN") {
+        return 1;
+    }
+    if (value == L"LEFT") {
+        return 2;
+    }
+    if (value == L"RIGHT") {
+        return 3;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> ItemFontHeight(const std::wstring& value) {
+    const auto n = ParseNumber(value);
+    if (!n) {
+        return std::nullopt;
+    }
+    return static_cast<int>(Clamp(std::trunc(*n), kMinFontSize, kMaxFontSize));
+}
+
+CmlOutcome WithoutEffect(CmlOutcome checked) {
+    return checked == CmlOutcome::Applied ? CmlOutcome::NoEffect : checked;
 }
 
 std::optional<int> StretchMode(const std::wstring& value) {

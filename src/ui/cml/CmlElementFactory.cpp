@@ -6,20 +6,26 @@
 #include "ui/cml/CCmlButton.h"
 #include "ui/cml/CCmlCanvas.h"
 #include "ui/cml/CCmlCheckbox.h"
+#include "ui/cml/CCmlComboBox.h"
+#include "ui/cml/CCmlComboBoxItem.h"
 #include "ui/cml/CCmlEmbed.h"
+#include "ui/cml/CCmlMenu.h"
+#include "ui/cml/CCmlMenuItem.h"
 #include "ui/cml/CCmlPendingElement.h"
 #include "ui/cml/CCmlRadioButton.h"
 #include "ui/cml/CCmlRepeatButton.h"
 #include "ui/cml/CCmlShape.h"
+#include "ui/cml/CCmlSlider.h"
 #include "ui/cml/CCmlStatic.h"
+#include "ui/cml/CCmlTab.h"
+#include "ui/cml/CCmlTabItem.h"
+#include "ui/cml/CCmlTextbox.h"
 
 namespace cml {
 namespace {
 
-constexpr std::array<std::wstring_view, 14> kPendingElements = {
-    L"Slider",      L"TextBox",  L"ComboBox",  L"ComboBoxItem",  L"ListBox",
-    L"ListBoxItem", L"ListCtrl", L"ListCtrl2", L"GroupListCtrl", L"ListCtrlItem",
-    L"Tab",         L"TabItem",  L"SkinMenu",  L"SkinMenuItem",
+constexpr std::array<std::wstring_view, 6> kPendingElements = {
+    L"ListBox", L"ListBoxItem", L"ListCtrl", L"ListCtrl2", L"GroupListCtrl", L"ListCtrlItem",
 };
 
 CCmlObject* MakeElement(const std::wstring& name, CCmlContext& context) {
@@ -46,6 +52,30 @@ CCmlObject* MakeElement(const std::wstring& name, CCmlContext& context) {
     }
     if (name == L"Embed") {
         return new CCmlEmbed(context);
+    }
+    if (name == L"Slider") {
+        return new CCmlSlider(context, name);
+    }
+    if (name == L"TextBox") {
+        return new CCmlTextbox(context, name);
+    }
+    if (name == L"ComboBox") {
+        return new CCmlComboBox(context, name);
+    }
+    if (name == L"ComboBoxItem") {
+        return new CCmlComboBoxItem(context);
+    }
+    if (name == L"Tab") {
+        return new CCmlTab(context, name);
+    }
+    if (name == L"TabItem") {
+        return new CCmlTabItem(context);
+    }
+    if (name == L"SkinMenu") {
+        return new CCmlMenu(context);
+    }
+    if (name == L"SkinMenuItem") {
+        return new CCmlMenuItem(context);
     }
     for (std::wstring_view pending : kPendingElements) {
         if (name == pending) {

@@ -5,4 +5,5 @@ enum class CmlOutcome {
     Applied,         // the control took the value
     BadValue,        // the value is not of the attribute's syntax: ignored
     MissingPicture,  // the picture cannot be loaded: ignored
+    NoEffect,        // a valid value of a property the control does not have
 };

@@ -81,6 +81,14 @@ std::optional<int> ParseInteger(std::wstring_view text) {
     return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
+std::optional<int> ParseCoordinate(std::wstring_view text) {
+    const auto n = ParseInteger(text);
+    if (!n || *n < -kMaxCoordinate || *n > kMaxCoordinate) {
+        return std::nullopt;
+    }
+    return n;
+}
+
 std::optional<double> ParseNumber(std::wstring_view text) {
     text = SkipSpace(text);
     if (!text.empty() && text.front() == L'+') {

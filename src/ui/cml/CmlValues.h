@@ -13,6 +13,11 @@ namespace cml {
 // Leading decimal digits with an optional sign; trailing characters are
 // ignored; beyond the int range the value is clamped.
 std::optional<int> ParseInteger(std::wstring_view text);
+// Positions and sizes of controls lie within this many pixels of 0, so that
+// sums of them (a right edge, a rectangle's offset) cannot overflow.
+constexpr int kMaxCoordinate = 10'000'000;
+// An integer within kMaxCoordinate of 0; no value beyond it.
+std::optional<int> ParseCoordinate(std::wstring_view text);
 // A finite decimal number, possibly with a fraction or an exponent.
 std::optional<double> ParseNumber(std::wstring_view text);
 // Exactly "True".

@@ -30,6 +30,8 @@ class CxSkinMenuItem : public CxSkinCtrl, public IxSkinMenuItem {
     void LoadImage(const std::wstring& normal, const std::wstring& hover) override;
     void SetItemContentImage(const std::wstring& path) override;
     void SetHoverColors(std::uint32_t background, std::uint32_t foreground) override;
+    std::uint32_t HoverBackground() const { return hoverBackground_; }
+    std::uint32_t HoverForeground() const { return hoverForeground_; }
 
     bool IsSeparator() const { return (flags_ & kSeparator) != 0; }
     bool IsChoosable() const { return !IsSeparator() && (flags_ & kGrayed) == 0; }

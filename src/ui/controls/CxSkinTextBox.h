@@ -39,6 +39,7 @@ class CxSkinTextBox : public CxSkinCtrl, public IxSkinTextBox {
     void SetDigitsOnly(bool digits) override;
     void SetNaturalNumber(bool natural) override;
     void SetHintText(const std::wstring& hint) override { hint_ = hint; }
+    const std::wstring& HintText() const { return hint_; }
     void SetHintColor(std::uint32_t argb) override { hintColour_ = argb; }
     void SetCaretColor(std::uint32_t argb) override { caretColour_ = argb; }
     void SetSelectedBkColor(std::uint32_t argb) override { selectionColour_ = argb; }

@@ -11,6 +11,7 @@
 #include "CmlTestSupport.h"
 #include "platform/text/Utf.h"
 #include "ui/cml/CCmlController.h"
+#include "ui/controls/CxSkinMenu.h"
 
 namespace {
 
@@ -61,6 +62,8 @@ struct Case {
     std::optional<platform::Rect> rect = std::nullopt;
     int idCounter = 10000;
     bool built = true;
+    // Built with LoadWindow into a pop-up menu of the dialog (the tree is the menu's).
+    bool menu = false;
 };
 
 const Case kCases[] = {
@@ -93,14 +96,12 @@ const Case kCases[] = {
      "  <TextBlock Name=\"Words\" TextWrapping=\"Wrap\" BorderLine=\"1\"/>\n"
      "  <Shape Name=\"Round\" Type=\"Ellipse\" Fill=\"Gradient\" "
      "Gradient.Stops=\"0,Red;1,#FF0000FF\" Gradient.StartPoint=\"0,0\"/>\n"
-     "  <Slider Name=\"Volume\"><Button Name=\"Orphan\"/></Slider>\n"
-     "  <Canvas Name=\"Panel1\"/>\n"
+     "  <Canvas Name=\"Panel1\" Width=\"40\" Background.Image=\"p.png\" Stretch=\"Uniform\" "
+     "Scroll.cx=\"100\"><Button Name=\"InPanel\"/></Canvas>\n"
      "  <Mystery><Button Name=\"Skipped\"/></Mystery>\n"
      "  <Window><Button Name=\"AlsoSkipped\"/></Window>\n"
      "  <Embed Name=\"NoHandler\" Width=\"5\"/>\n"
-     "  <ComboBox/><ComboBoxItem/><ListBox/><ListBoxItem/><ListCtrl/><ListCtrl2/>"
-     "<GroupListCtrl/><ListCtrlItem/><Tab/><TabItem/><SkinMenu/><SkinMenuItem/><TextBox/>"
-     "<Panel/>\n"
+     "  <ListBox/><ListBoxItem/><ListCtrl/><ListCtrl2/><GroupListCtrl/><ListCtrlItem/><Panel/>\n"
      "</Window>\n",
      {
          "Button Push #10001 [0,0 10x0] fg=FF101010 size=16",
@@ -110,16 +111,195 @@ const Case kCases[] = {
          "Static Pic #10005 [0,0 0x0] fg=FF101010 size=14",
          "Static Words #10006 [0,0 0x0] fg=FF101010 size=14",
          "Shape Round #10007 [0,0 0x0] fg=FF101010 size=14",
+         "Panel Panel1 #10008 [0,0 40x0] fg=FF101010 size=14",
+         "  Button InPanel #10009 [0,0 0x0] fg=FF101010 size=16",
+         "Panel  #10017 [0,0 0x0] fg=FF101010 size=14",
      },
-     {"<Slider>: element has no control", "<Canvas>: element has no control",
-      "<ComboBox>: element has no control", "<ComboBoxItem>: element has no control",
+     {"<Canvas> Scroll.cx=\"100\": the control has no such property",
       "<ListBox>: element has no control", "<ListBoxItem>: element has no control",
       "<ListCtrl>: element has no control", "<ListCtrl2>: element has no control",
-      "<GroupListCtrl>: element has no control", "<ListCtrlItem>: element has no control",
-      "<Tab>: element has no control", "<TabItem>: element has no control",
-      "<SkinMenu>: element has no control", "<SkinMenuItem>: element has no control",
-      "<TextBox>: element has no control", "<Panel>: element has no control"},
+      "<GroupListCtrl>: element has no control", "<ListCtrlItem>: element has no control"},
      {}},
+
+    {"slider, text box, combo box and tab with their items and pages",
+     "<Window Width=\"400\" Height=\"300\">\n"
+     "  <Slider Name=\"Vol\" Left=\"10\" Top=\"10\" Width=\"120\" Height=\"16\" Pos=\"15\" "
+     "SmallChange=\"0.5\" Maximum=\"50\" Minimum=\"5\" Image.Thumb.Normal=\"p.png\" "
+     "Ticks=\"0,10,x\" ThumbOffsetX=\"2\" Tooltip.Show=\"True\"/>\n"
+     "  <Slider Name=\"Level\" Orientation=\"Vertical\" Type=\"ProgressBar\" Maximum=\"10\" "
+     "Pos=\"4\" Width=\"8\" Height=\"60\"/>\n"
+     "  <Slider Name=\"Bad\" Minimum=\"9\" Maximum=\"3\" Pos=\"99\" SmallChange=\"-1\"/>\n"
+     "  <TextBox Name=\"Edit\" Left=\"10\" Top=\"40\" Width=\"150\" Height=\"24\" Text=\"abc\" "
+     "Password=\"True\" MaxLength=\"8\" IsNatural=\"True\" IsNumberOnly=\"False\" "
+     "IsReadOnly=\"yes\" InputHintText=\"ml_Hello\" Margin=\"2,2,2\" BackgroundImage=\"p.png\"/>\n"
+     "  <TextBox Name=\"Digits\" IsNumberOnly=\"True\" IsReadOnly=\"True\" MaxLength=\"-1\"/>\n"
+     "  <ComboBox Name=\"Pick\" Left=\"10\" Top=\"80\" Width=\"120\" Height=\"24\" "
+     "ComboboxType=\"dropdown\" Droplist.Height=\"100\" Item.Height=\"20\" "
+     "Dropbutton.Image.Normal=\"p.png\">\n"
+     "    <ComboBoxItem Name=\"a\" Content=\"ml_Hello\"/>\n"
+     "    <ComboBoxItem Name=\"b\" Content=\"Two\" ParentIndex=\"0\" Image=\"p.png\"/>\n"
+     "    <ComboBoxItem Name=\"c\" Content=\"Three\" ParentIndex=\"2\" FontSize=\"9\"/>\n"
+     "  </ComboBox>\n"
+     "  <Tab Name=\"Tabs\" Top=\"120\" Width=\"300\" Height=\"150\" TabType=\"overlapped\" "
+     "Item.Foreground.Selected=\"Red\" Item.TextPosition=\"MIDDLE\">\n"
+     "    <TabItem Name=\"t1\" Text=\"ml_Hello\" Tooltip=\"ml_Tip\">"
+     "<TextBlock Name=\"Page1\" Top=\"30\"/></TabItem>\n"
+     "    <TabItem Name=\"t2\" Text=\"Two\" Left=\"200\"><TextBlock Name=\"Page2\" Top=\"30\"/>"
+     "</TabItem>\n"
+     "    <TabItem Name=\"t3\" Text=\"Three\"/>\n"
+     "  </Tab>\n"
+     "  <TabItem Name=\"stray\"/><ComboBoxItem Name=\"strayRow\"/>\n"
+     "  <SkinMenu><SkinMenuItem Name=\"lost\"/></SkinMenu>\n"
+     "</Window>\n",
+     {
+         "Slider Vol #10001 [10,10 120x16] fg=FF101010 size=14 form=0 range=5..50 pos=15 shows=1.5",
+         "Slider Level #10002 [0,0 8x60] fg=FF101010 size=14 form=3 range=0..10 pos=4 shows=4",
+         "Slider Bad #10003 [0,0 0x0] fg=FF101010 size=14 form=0 range=0..100 pos=99 shows=99",
+         "TextBox Edit #10004 [10,40 150x24] text=\"abc\" fg=FF101010 size=14 natural max=8 "
+         "shows=\"●●●\" hint=\"Hello\"",
+         "TextBox Digits #10005 [0,0 0x0] fg=FF101010 size=14 digits readonly",
+         "ComboBox Pick #10006 [10,80 120x24] fg=FF101010 size=14 rows=[Hello|Two|Three] editable",
+         "  Button Pick.drop #1 [96,0 24x24] pictures=1",
+         "  TextBox Pick.edit #2 [0,0 96x24] fg=FFE8E8E8 size=14",
+         "Tab Tabs #10010 [0,120 300x150] fg=FF101010 size=14 items=3 sel=0",
+         "  TabItem t1 #0 [0,0 80x28] text=\"ml_Hello\" fg=FF101010 size=14 tip=\"Tip text\" "
+         "checked",
+         "  Static Page1 #10012 [0,30 0x0] fg=FF101010 size=14",
+         "  TabItem t2 #1 [200,0 80x28] text=\"Two\" fg=FF101010 size=14",
+         "  Static Page2 #10014 [0,30 0x0] fg=FF101010 size=14 hidden",
+         "  TabItem t3 #2 [140,0 80x28] text=\"Three\" fg=FF101010 size=14",
+     },
+     {"<Slider> Ticks=\"0,10,x\": bad value",
+      "<Slider> ThumbOffsetX=\"2\": the control has no such property",
+      "<Slider> SmallChange=\"-1\": bad value, attribute ignored (CxSkinSlider::SetSmallChange",
+      "<Slider> Maximum=\"3\": bad value, attribute ignored (CxSkinSlider::SetRange: max <= min",
+      "<TextBox> IsReadOnly=\"yes\": bad value", "<TextBox> Margin=\"2,2,2\": bad value",
+      "<TextBox> BackgroundImage=\"p.png\": the control has no such property",
+      "<TextBox> MaxLength=\"-1\": bad value",
+      "<ComboBox> Item.Height=\"20\": the control has no such property",
+      "<ComboBoxItem> ParentIndex=\"0\": the control has no such property",
+      "<ComboBoxItem> Image=\"p.png\": the control has no such property",
+      "<ComboBoxItem> ParentIndex=\"2\": bad value",
+      "<ComboBoxItem> FontSize=\"9\": unknown attribute",
+      "<Tab> Item.TextPosition=\"MIDDLE\": bad value",
+      "<TabItem> \"stray\": element has no control, its attributes are not applied (not inside a "
+      "tab)",
+      "<ComboBoxItem> \"strayRow\": element has no control, its attributes are not applied (not "
+      "inside a combo box)",
+      "<SkinMenu>: element has no control",
+      "<SkinMenuItem> \"lost\": element has no control, its attributes are not applied (not inside "
+      "a menu)"},
+     {}},
+
+    {"type styles and keyed styles reach sliders, text boxes and combo box items",
+     "<Window>\n"
+     "  <Slider Name=\"S1\"/>\n"
+     "  <Slider Name=\"S2\" Style=\"Wide\" Width=\"50\"/>\n"
+     "  <TextBox Name=\"T1\" Text=\"ab\"/>\n"
+     "  <TextBox Name=\"T2\" Text=\"ab\" Style=\"Open\" MaxLength=\"6\"/>\n"
+     "  <ComboBox Name=\"C\"><ComboBoxItem/><ComboBoxItem Content=\"Own\"/></ComboBox>\n"
+     "  <ComboBox Name=\"E\" Style=\"Edit\"/>\n"
+     "  <Tab Name=\"T\"><TabItem Name=\"a\"/><TabItem Name=\"b\" Style=\"Tipped\" "
+     "Text=\"Own\"/></Tab>\n"
+     "</Window>\n",
+     {
+         "Slider S1 #10001 [0,0 0x0] fg=FF101010 size=14 form=0 range=0..200 pos=0 shows=0",
+         "Slider S2 #10002 [0,0 50x0] fg=FF101010 size=14 form=0 range=0..200 pos=150 shows=150",
+         "TextBox T1 #10003 [0,0 0x0] text=\"ab\" fg=FF101010 size=14 shows=\"●●\"",
+         "TextBox T2 #10004 [0,0 0x0] text=\"ab\" fg=FF101010 size=14 max=6",
+         "ComboBox C #10005 [0,0 0x0] fg=FF101010 size=14 rows=[Default|Own]",
+         "  Button C.drop #1 [0,0 0x0]",
+         "ComboBox E #10008 [0,0 0x0] fg=FF101010 size=14 rows=[] editable",
+         "  Button E.drop #1 [0,0 0x0]",
+         "  TextBox E.edit #2 [0,0 0x0] fg=FFE8E8E8 size=14",
+         "Tab T #10009 [0,0 0x0] fg=FF101010 size=14 items=2 sel=0",
+         "  TabItem a #0 [0,0 80x28] fg=FF101010 size=14 checked",
+         "  TabItem b #1 [70,0 80x28] text=\"Own\" fg=FF101010 size=14 tip=\"Tip text\"",
+     },
+     {},
+     {},
+     {{"DesignDictResource.cml",
+       "<ResourceDictionary.MergedDictionaries>"
+       "<R Source=\"Styles/Control.cml\"/><R Source=\"Styles/Slider.cml\"/>"
+       "<R Source=\"Styles/TextBox.cml\"/><R Source=\"Styles/ComboBoxItem.cml\"/>"
+       "<R Source=\"Styles/ComboBox.cml\"/><R Source=\"Styles/Tab.cml\"/>"
+       "<R Source=\"Styles/TabItem.cml\"/>"
+       "</ResourceDictionary.MergedDictionaries>"},
+      {"Styles/Slider.cml",
+       "<Slider><Setter Property=\"Maximum\" Value=\"200\"/>"
+       "<Setter Property=\"Ticks\" Value=\"1,2\"/>"
+       "<Style Key=\"Wide\"><Setter Property=\"Width\" Value=\"300\"/>"
+       "<Setter Property=\"Pos\" Value=\"150\"/>"
+       "<Setter Property=\"Image.Bar.Disable\" Value=\"p.png\"/></Style></Slider>"},
+      {"Styles/TextBox.cml",
+       "<TextBox><Setter Property=\"Password\" Value=\"True\"/>"
+       "<Style Key=\"Open\"><Setter Property=\"Password\" Value=\"False\"/>"
+       "<Setter Property=\"MaxLength\" Value=\"4\"/></Style></TextBox>"},
+      {"Styles/ComboBoxItem.cml",
+       "<ComboBoxItem><Setter Property=\"Content\" Value=\"Default\"/></ComboBoxItem>"},
+      {"Styles/ComboBox.cml",
+       "<ComboBox><Style Key=\"Edit\"><Setter Property=\"ComboboxType\" Value=\"dropdown\"/>"
+       "</Style></ComboBox>"},
+      {"Styles/Tab.cml", "<Tab><Setter Property=\"TabType\" Value=\"overlapped\"/></Tab>"},
+      {"Styles/TabItem.cml",
+       "<TabItem><Style Key=\"Tipped\"><Setter Property=\"Tooltip\" Value=\"ml_Tip\"/>"
+       "<Setter Property=\"Text\" Value=\"FromStyle\"/></Style></TabItem>"}}},
+
+    {"a menu document builds the menu's items",
+     "<SkinMenu Name=\"M\" Background=\"#FF202020\" Opacity=\"0.5\" MaxWidth=\"300\" "
+     "TrackingOffset=\"3,4\">\n"
+     "  <SkinMenuItem Name=\"Cut\" Content=\"ml_Hello\" Height=\"30\" "
+     "Normal.Text.Foreground=\"Red\" Over.Background=\"Blue\" Image.Icon=\"p.png\" "
+     "Over.Text.FontName=\"Arial\"/>\n"
+     "  <SkinMenuItem Name=\"Sep\" Flags=\"Separator|Checked\"/>\n"
+     "  <SkinMenuItem Name=\"Off\" Flags=\"Disabled\" Content=\"Off\" Height=\"-3\" "
+     "Normal.Text.FontHeight=\"250\"/>\n"
+     "  <SkinMenuItem Name=\"Tick\" Flags=\"Checked\" Image.Check=\"missing.png\" "
+     "Effect=\"Image\"/>\n"
+     "  <SkinMenuItem Name=\"Warn\" Style=\"Warn\" Content=\"W\" Height=\"33\"/>\n"
+     "</SkinMenu>\n",
+     {
+         "Element  #0 [0,0 0x0]",
+         "MenuItem Cut #1 [0,0 0x0] text=\"Hello\" fg=FFFF0000 size=14 flags=0 height=30 "
+         "hover=FF0000FF/FFFFFFFF",
+         "MenuItem Sep #2 [0,0 0x0] fg=FFE8E8E8 size=14 flags=2048 height=7 "
+         "hover=FF3C6EB4/FFFFFFFF",
+         "MenuItem Off #3 [0,0 0x0] text=\"Off\" fg=FFE8E8E8 size=100 flags=2 height=24 "
+         "hover=FF3C6EB4/FFFFFFFF",
+         "MenuItem Tick #4 [0,0 0x0] fg=FFE8E8E8 size=14 flags=8 height=24 hover=FF3C6EB4/FFFFFFFF",
+         "MenuItem Warn #5 [0,0 0x0] text=\"W\" fg=FFFF0000 size=14 flags=0 height=33 "
+         "hover=FF3C6EB4/FFFFFFFF",
+     },
+     {"<SkinMenu> Name=\"M\": unknown attribute",
+      "<SkinMenu> MaxWidth=\"300\": the control has no such property",
+      "<SkinMenu> TrackingOffset=\"3,4\": the control has no such property",
+      "<SkinMenuItem> Over.Text.FontName=\"Arial\": the control has no such property",
+      "<SkinMenuItem> Height=\"-3\": bad value", "missing.png\": picture cannot be loaded",
+      "<SkinMenuItem> Effect=\"Image\": the control has no such property"},
+     {},
+     {{"DesignDictResource.cml",
+       "<ResourceDictionary.MergedDictionaries>"
+       "<R Source=\"Styles/Control.cml\"/><R Source=\"Styles/SkinMenuItem.cml\"/>"
+       "</ResourceDictionary.MergedDictionaries>"},
+      {"Styles/SkinMenuItem.cml",
+       "<SkinMenuItem><Setter Property=\"Height\" Value=\"24\"/>"
+       "<Style Key=\"Warn\"><Setter Property=\"Normal.Text.Foreground\" Value=\"Red\"/>"
+       "<Setter Property=\"Height\" Value=\"40\"/></Style></SkinMenuItem>"}},
+     std::nullopt,
+     10000,
+     true,
+     true},
+
+    {"a panel named after a handler keeps that handler",
+     "<Window><Panel Name=\"Main\" Width=\"30\" Height=\"20\"><Button Name=\"In\"/></Panel>"
+     "</Window>",
+     {
+         "Panel Main #10001 [0,0 30x20] fg=FF101010 size=14",
+         "  Handler",
+         "  Button In #10002 [0,0 0x0] fg=FF101010 size=16",
+     },
+     {},
+     {L"create Main", L"attach"}},
 
     {"value syntaxes, clamps and texts",
      "<Window Width=\"300\" Height=\"200\" Opacity=\"0.5\">\n"
@@ -145,16 +325,19 @@ const Case kCases[] = {
      "TextPosition=\"MIDDLE\" Width=\"-5\" Height=\"abc\" Foreground=\"#F00\" FooBar=\"1\" "
      "Left=\"4\" Text=\"still here\"/>\n"
      "  <TextBlock Name=\"Lower\" Foreground=\"red\"/>\n"
+     "  <Shape Name=\"Far\" Left=\"99999999999\" Width=\"2147483647\" Top=\"-20000000\"/>\n"
      "</Window>\n",
      {
          "Button Bad #10001 [4,0 0x0] text=\"still here\" fg=FF101010 size=16",
          "Static Lower #10002 [0,0 0x0] fg=FF101010 size=14",
+         "Shape Far #10003 [0,0 0x0] fg=FF101010 size=14",
      },
      {"<Window> Stretch=\"Sideways\": bad value", "missing.png\": picture cannot be loaded",
       "<Button> Cursor=\"Pointer\": bad value", "<Button> TextPosition=\"MIDDLE\": bad value",
       "<Button> Width=\"-5\": bad value", "<Button> Height=\"abc\": bad value",
       "<Button> Foreground=\"#F00\": bad value", "<Button> FooBar=\"1\": unknown attribute",
-      "<TextBlock> Foreground=\"red\": bad value"},
+      "<TextBlock> Foreground=\"red\": bad value", "<Shape> Left=\"99999999999\": bad value",
+      "<Shape> Width=\"2147483647\": bad value", "<Shape> Top=\"-20000000\": bad value"},
      {}},
 
     {"identifiers run to 60001 and go on from 30001",
@@ -192,6 +375,14 @@ const Case kCases[] = {
      {},
      {},
      platform::Rect{100, 50, 300, 150}},
+
+    {"LoadContent: a position moved beyond the coordinate range is not taken",
+     "<Button Name=\"Root\" Left=\"2147483000\" Top=\"9999990\"/>",
+     {"Button Root #10001 [100,10000000 200x100] fg=FF101010 size=16"},
+     {"<Button> Left=\"2147483100\": bad value"},
+     {},
+     {},
+     platform::Rect{100, 10, 300, 110}},
 
     {"LoadContent of an unknown root builds nothing",
      "<Mystery><Button/></Mystery>",
@@ -256,15 +447,17 @@ TEST_P(CmlDocumentTable, BuildsTheExpectedControlTree) {
     CCmlController::SetControlIdCounter(c.idCounter);
 
     const std::wstring path = skin.Path() + L"Doc.cml";
+    CxSkinMenu menu(window.loop, window.Dialog().Window());
     bool built = false;
     if (c.rect) {
         built = controller.LoadContent(path, window.Dialog(), *c.rect) != nullptr;
     } else {
-        built = controller.LoadWindow(path, &window.Dialog(), nullptr);
+        built = controller.LoadWindow(path, c.menu ? &menu : &window.Dialog(), nullptr);
     }
     EXPECT_EQ(built, c.built);
 
-    std::vector<std::string> tree = DumpTree(window.Dialog());
+    std::vector<std::string> tree =
+        DumpTree(c.menu ? static_cast<CLayerWnd&>(menu) : window.Dialog());
     std::vector<std::string> expected = c.tree;
     // Lines are compared up to the expected text; a line may say more only
     // when the table says "[...]" ends it.

@@ -9,10 +9,17 @@
 #include "ui/cml/CCmlHandlerHolder.h"
 #include "ui/controls/CxSkinButton2.h"
 #include "ui/controls/CxSkinCheckbox.h"
+#include "ui/controls/CxSkinComboBox.h"
+#include "ui/controls/CxSkinMenuItem.h"
+#include "ui/controls/CxSkinPanel.h"
 #include "ui/controls/CxSkinRadioButton.h"
 #include "ui/controls/CxSkinRepeatButton.h"
 #include "ui/controls/CxSkinShape.h"
+#include "ui/controls/CxSkinSlider.h"
 #include "ui/controls/CxSkinStatic2.h"
+#include "ui/controls/CxSkinTab.h"
+#include "ui/controls/CxSkinTabItem.h"
+#include "ui/controls/CxSkinTextBox.h"
 
 namespace cml_test {
 
@@ -91,6 +98,9 @@ std::string TypeOf(const CLayerWnd& e) {
     if (dynamic_cast<const CCmlHandlerHolder*>(&e)) {
         return "Handler";
     }
+    if (dynamic_cast<const CxSkinTabItem*>(&e)) {
+        return "TabItem";
+    }
     if (dynamic_cast<const CxSkinRadioButton*>(&e)) {
         return "RadioButton";
     }
@@ -109,7 +119,73 @@ std::string TypeOf(const CLayerWnd& e) {
     if (dynamic_cast<const CxSkinShape*>(&e)) {
         return "Shape";
     }
+    if (dynamic_cast<const CxSkinSlider*>(&e)) {
+        return "Slider";
+    }
+    if (dynamic_cast<const CxSkinTextBox*>(&e)) {
+        return "TextBox";
+    }
+    if (dynamic_cast<const CxSkinComboBox*>(&e)) {
+        return "ComboBox";
+    }
+    if (dynamic_cast<const CxSkinTab*>(&e)) {
+        return "Tab";
+    }
+    if (dynamic_cast<const CxSkinPanel*>(&e)) {
+        return "Panel";
+    }
+    if (dynamic_cast<const CxSkinMenuItem*>(&e)) {
+        return "MenuItem";
+    }
     return "Element";
+}
+
+std::string TextBoxProperties(CxSkinTextBox& box) {
+    std::string line;
+    const char* modes[] = {"", " digits", " natural"};
+    line += modes[static_cast<int>(box.Buffer().GetMode())];
+    if (box.Buffer().ReadOnly()) {
+        line += " readonly";
+    }
+    if (box.Buffer().MaxLength() != 0) {
+        line += platform::Format(" max={}", box.Buffer().MaxLength());
+    }
+    if (box.DisplayText() != box.GetText()) {
+        line += " shows=\"" + platform::ToUtf8(box.DisplayText()) + "\"";
+    }
+    if (!box.HintText().empty()) {
+        line += " hint=\"" + platform::ToUtf8(box.HintText()) + "\"";
+    }
+    return line;
+}
+
+// What the controls of the slider, text box, combo box, tab and menu
+// families hold beyond the common properties.
+std::string ControlProperties(CxSkinCtrl& c) {
+    if (auto* slider = dynamic_cast<CxSkinSlider*>(&c)) {
+        return platform::Format(" form={} range={}..{} pos={} shows={}", slider->GetForm(),
+                                slider->GetMin(), slider->GetMax(), slider->GetPos(),
+                                platform::ToUtf8(slider->GetValueText()));
+    }
+    if (auto* box = dynamic_cast<CxSkinTextBox*>(&c)) {
+        return TextBoxProperties(*box);
+    }
+    if (auto* combo = dynamic_cast<CxSkinComboBox*>(&c)) {
+        std::string rows;
+        for (int i = 0; i < combo->GetCount(); ++i) {
+            rows += (i ? "|" : "") + platform::ToUtf8(combo->GetLBText(i));
+        }
+        return " rows=[" + rows + "]" + (combo->EditArea() ? " editable" : "");
+    }
+    if (auto* tab = dynamic_cast<CxSkinTab*>(&c)) {
+        return platform::Format(" items={} sel={}", tab->GetItemCount(), tab->GetCurSel());
+    }
+    if (auto* item = dynamic_cast<CxSkinMenuItem*>(&c)) {
+        return platform::Format(" flags={} height={} hover={:08X}/{:08X}", item->GetFlags(),
+                                item->ItemHeight(), item->HoverBackground(),
+                                item->HoverForeground());
+    }
+    return {};
 }
 
 std::string Properties(const CLayerWnd& e) {
@@ -141,9 +217,12 @@ std::string Properties(const CLayerWnd& e) {
     if (!c->IsVisible()) {
         line += " hidden";
     }
-    if (auto* radio = dynamic_cast<CxSkinRadioButton*>(c)) {
+    // A tab's items share a group named by the tab itself.
+    auto* radio = dynamic_cast<CxSkinRadioButton*>(c);
+    if (radio && !dynamic_cast<CxSkinTabItem*>(c)) {
         line += " group=" + platform::ToUtf8(radio->GetGroupName());
     }
+    line += ControlProperties(*c);
     if (auto* button = dynamic_cast<CxSkinButton2*>(c)) {
         int pictures = 0;
         for (int slot = 0; slot < CxSkinButton2::kSlotCount; ++slot) {
@@ -151,6 +230,9 @@ std::string Properties(const CLayerWnd& e) {
         }
         if (pictures) {
             line += platform::Format(" pictures={}", pictures);
+        }
+        if (button->GetCheck()) {
+            line += " checked";
         }
     }
     return line;

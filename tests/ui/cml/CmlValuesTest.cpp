@@ -32,6 +32,18 @@ TEST(CmlValues, Integers) {
     }
 }
 
+// Positions and sizes stay far enough from the int limits that a right
+// edge or a moved position cannot overflow.
+TEST(CmlValues, CoordinatesStayWithinTenMillionPixels) {
+    const IntegerCase cases[] = {
+        {L"10000000", 10000000},      {L"-10000000", -10000000},      {L"10000001", std::nullopt},
+        {L"-10000001", std::nullopt}, {L"99999999999", std::nullopt}, {L"12px", 12},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cml::ParseCoordinate(c.text), c.value) << "\"" << c.text << "\"";
+    }
+}
+
 struct NumberCase {
     const wchar_t* text;
     std::optional<double> value;

@@ -20,6 +20,7 @@
 #include "ui/cml/CCmlController.h"
 #include "ui/cml/ICmlHandlerFactory.h"
 #include "ui/controls/CxSkinDialog.h"
+#include "ui/controls/CxSkinMenu.h"
 #include "ui/controls/IxSkinLanguage.h"
 
 namespace {
@@ -29,7 +30,7 @@ namespace fs = std::filesystem;
 const std::map<std::string, std::string> kSkin = {
     {"DesignDictResource.cml",
      "<ResourceDictionary.MergedDictionaries><D Source=\"Control.cml\"/>"
-     "<D Source=\"Button.cml\"/><D Source=\"TextBlock.cml\"/>"
+     "<D Source=\"Button.cml\"/><D Source=\"TextBlock.cml\"/><D Source=\"Slider.cml\"/>"
      "</ResourceDictionary.MergedDictionaries>"},
     {"Control.cml",
      "<Control><Setter Property=\"FontSize\" Value=\"13\"/>"
@@ -38,6 +39,9 @@ const std::map<std::string, std::string> kSkin = {
      "<Button><Setter Property=\"Image.Normal\" Value=\"a.png\"/>"
      "<Style Key=\"S\"><Setter Property=\"Width\" Value=\"40\"/>"
      "<Setter Property=\"Image.MouseOver\" Value=\"b.png\"/></Style></Button>"},
+    {"Slider.cml",
+     "<Slider><Setter Property=\"Maximum\" Value=\"40\"/>"
+     "<Style Key=\"S\"><Setter Property=\"Pos\" Value=\"30\"/></Style></Slider>"},
     {"TextBlock.cml",
      "<TextBlock><Style Key=\"S\"><Setter Property=\"Text\" Value=\"ml_A\"/></Style></TextBlock>"},
     // A page that places itself: the embedding depth bound ends it.
@@ -125,13 +129,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CxSkinDialog dialog(loop);
         dialog.Open();
         const std::string_view text(reinterpret_cast<const char*>(data), size);
-        // The first byte picks a window build or a page placed in a rectangle.
+        // The first byte picks a window build, a page placed in a rectangle
+        // or a pop-up menu build.
         const platform::Rect rect{3, 4, 120, 90};
         const bool page = size > 0 && (data[0] & 1);
-        setup.controller->LoadWindowFromText(text, L"fuzz.cml", &dialog, page ? &rect : nullptr);
+        const bool menu = size > 0 && (data[0] & 2);
+        CxSkinMenu popup(loop, dialog.Window());
+        IxSkinObject* target = menu ? static_cast<IxSkinObject*>(&popup) : &dialog;
+        setup.controller->LoadWindowFromText(text, L"fuzz.cml", target, page ? &rect : nullptr);
         dialog.SetDialogSize(64, 48);
         dialog.Create();
         dialog.PaintWindow();
+        if (menu) {
+            popup.TrackPopup({10, 10});
+            popup.PaintWindow();
+            popup.Close();
+        }
         while (loop.RunPending()) {
         }
     }
