@@ -15,10 +15,11 @@ CMainWindowUpdateUi::CMainWindowUpdateUi(
 
 void CMainWindowUpdateUi::RunWaiting(std::wstring_view promptKey, bool /*progress*/,
                                      const std::function<void()>& job) {
-    const CWaitingWorker::Job run = [this, &job](CWaitingWorker& worker) {
-        worker_ = &worker;
+    // The job is copied: the dialog may return before its worker ends.
+    const CWaitingWorker::Job run = [slot = worker_, job](CWaitingWorker& worker) {
+        slot->store(&worker);
         job();
-        worker_ = nullptr;
+        slot->store(nullptr);
         return true;
     };
     app_.RunWithWaitingDialog(run, nullptr, app_.LookUpText(std::wstring(promptKey)), false, {});
@@ -26,7 +27,7 @@ void CMainWindowUpdateUi::RunWaiting(std::wstring_view promptKey, bool /*progres
 
 void CMainWindowUpdateUi::PostProgress(int percent) {
     // Called from the job, on the worker's own thread.
-    if (CWaitingWorker* worker = worker_.load()) {
+    if (CWaitingWorker* worker = worker_->load()) {
         worker->PostProgress(percent);
     }
 }

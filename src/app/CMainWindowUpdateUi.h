@@ -7,6 +7,7 @@
 // and message boxes go through the application object.
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/ui/UiTypes.h"
@@ -47,6 +48,8 @@ class CMainWindowUpdateUi final : public update::IUpdateUi {
     CMainApp& app_;
     std::function<void(const std::wstring&, const std::wstring&)> setText_;
     // The worker of the waiting dialog now running a job, for the
-    // percentages; it stays valid while its job runs.
-    std::atomic<CWaitingWorker*> worker_{nullptr};
+    // percentages; it stays valid while its job runs. Shared with the job,
+    // which can outlive this object when the dialog is closed under it.
+    std::shared_ptr<std::atomic<CWaitingWorker*>> worker_ =
+        std::make_shared<std::atomic<CWaitingWorker*>>(nullptr);
 };

@@ -1,5 +1,7 @@
 #include "update/AppVersion.h"
 
+#include <chrono>
+#include <memory>
 #include <utility>
 
 #include "platform/folders/Folders.h"
@@ -17,6 +19,13 @@ constexpr int kStyleError = 3;
 constexpr int kTypeClose = 0;
 constexpr int kTypeYesNo = 52;
 constexpr char kNotInstalled[] = "not installed: ";
+// How long the version manager waits, when it goes, for a job to notice
+// that its wait was ended (a package being hashed).
+constexpr int kJobEndWaitMs = 30000;
+// A job's state, shared between the job and the caller of RunJob.
+constexpr int kJobPending = 0;
+constexpr int kJobStarted = 1;
+constexpr int kJobAbandoned = 2;
 
 std::atomic<CAppVersion*> gVersionManager{nullptr};
 }  // namespace
@@ -43,8 +52,15 @@ CAppVersion::CAppVersion(IDownloadManager& manager, IUpdateSettings& settings, I
 }
 
 CAppVersion::~CAppVersion() {
-    downloadEvent_.Set();  // a job still waiting ends now
+    // Jobs still waiting end now; the ones still running are waited for.
+    versionEvent_.Set();
+    downloadEvent_.Set();
     jobIdle_.Set();
+    {
+        std::unique_lock lock(jobsLock_);
+        jobsChanged_.wait_for(lock, std::chrono::milliseconds(kJobEndWaitMs),
+                              [this] { return jobs_ == 0; });
+    }
     if (attached_) {
         manager_.RemoveListener(this);
     }
@@ -102,9 +118,36 @@ void CAppVersion::RequestVersionOnce() {
     versionReceived_ = received;
 }
 
+bool CAppVersion::RunJob(std::wstring_view promptKey, bool progress, std::function<void()> job) {
+    {
+        std::lock_guard lock(jobsLock_);
+        ++jobs_;
+    }
+    auto state = std::make_shared<std::atomic<int>>(kJobPending);
+    ui_.RunWaiting(promptKey, progress, [this, state, job = std::move(job)] {
+        int expected = kJobPending;
+        if (state->compare_exchange_strong(expected, kJobStarted)) {
+            job();
+            EndJob();
+        }
+    });
+    int expected = kJobPending;
+    if (state->compare_exchange_strong(expected, kJobAbandoned)) {
+        EndJob();  // the dialog never started it
+        return false;
+    }
+    return true;
+}
+
+void CAppVersion::EndJob() {
+    std::lock_guard lock(jobsLock_);
+    --jobs_;
+    jobsChanged_.notify_all();
+}
+
 std::wstring CAppVersion::FetchVersion(bool showDialog) {
     if (showDialog) {
-        ui_.RunWaiting(L"ml_About_GetWebVersion", false, [this] { RequestVersionOnce(); });
+        RunJob(L"ml_About_GetWebVersion", false, [this] { RequestVersionOnce(); });
     } else {
         RequestVersionOnce();
     }
@@ -238,8 +281,8 @@ bool CAppVersion::Download() {
     }
     if (downloadRunning_.exchange(true)) {
         // Another caller's download: wait for it under the dialog.
-        ui_.RunWaiting(L"ml_About_DownloadVersion", true,
-                       [this] { jobIdle_.Wait(options_.downloadWaitMs); });
+        RunJob(L"ml_About_DownloadVersion", true,
+               [this] { jobIdle_.Wait(options_.downloadWaitMs); });
         return downloadSucceeded_;
     }
     jobIdle_.Reset();
@@ -248,7 +291,15 @@ bool CAppVersion::Download() {
         std::lock_guard lock(recordLock_);
         record = record_;
     }
-    ui_.RunWaiting(L"ml_About_DownloadVersion", true, [this, &record] { DownloadJob(record); });
+    if (!RunJob(L"ml_About_DownloadVersion", true, [this, record] { DownloadJob(record); })) {
+        // No waiting dialog could be shown: nothing was downloaded.
+        downloadSucceeded_ = false;
+        downloadResult_ = kResultFailed;
+        downloadRunning_ = false;
+        jobIdle_.Set();
+        ui_.PostDownloadFailed(downloadResult_);
+        return false;
+    }
     if (downloadSucceeded_) {
         // The settings belong to this (the user-interface) thread.
         settings_.SetLastDownloadVersion(record.version);

@@ -7,7 +7,9 @@
 // fires and Install when message 1136 arrives (posting its exit command
 // 32888 when Install returns true); start-up calls CheckAtStart.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -106,6 +108,13 @@ class CAppVersion final : public IDownloadManagerListener {
     static int ProgressPercent(std::int64_t done, std::int64_t total);
 
   private:
+    // Runs `job` under the waiting dialog. The dialog can return before the
+    // job has ended (the main window closes it when the program ends), so a
+    // job uses only what it owns and this object, which waits for its jobs
+    // when it goes; a job the dialog never started does not run later.
+    // False when the dialog did not start the job.
+    bool RunJob(std::wstring_view promptKey, bool progress, std::function<void()> job);
+    void EndJob();
     void RequestVersionOnce();
     // Downloads and verifies the package of `record` (the version being
     // downloaded, which a new fetch cannot change under the job).
@@ -140,6 +149,9 @@ class CAppVersion final : public IDownloadManagerListener {
     std::atomic<int> downloadResult_{0};
     std::atomic<bool> downloadRunning_{false};
     std::atomic<bool> attached_{true};
+    std::mutex jobsLock_;
+    std::condition_variable jobsChanged_;
+    int jobs_ = 0;  // jobs handed to the waiting dialog and not ended
 };
 
 // The program's version manager, for the windows that call it (the main

@@ -57,6 +57,9 @@ bool FakeCatalogue::DownloadUpdatePackage(const std::wstring& url, const std::ws
     if (refuseDownload) {
         return false;
     }
+    if (silentDownload) {
+        return true;
+    }
     const std::filesystem::path path = std::filesystem::path(folder) / fileName;
     Join();
     worker_ = std::thread([this, path] {
@@ -80,7 +83,24 @@ void FakeUi::RunWaiting(std::wstring_view promptKey, bool /*progress*/,
         std::lock_guard lock(lock_);
         prompts.emplace_back(promptKey);
     }
-    std::thread(job).join();  // on a worker, as the waiting dialog does
+    switch (jobMode) {
+        case JobMode::Run:
+            std::thread(job).join();  // on a worker, as the waiting dialog does
+            break;
+        case JobMode::Skip:
+            break;
+        case JobMode::Leave: {
+            std::lock_guard lock(lock_);
+            left_.emplace_back(job);
+            break;
+        }
+    }
+}
+
+FakeUi::~FakeUi() {
+    for (std::thread& t : left_) {
+        t.join();
+    }
 }
 
 int FakeUi::ShowUpdateOffer(std::wstring_view version, std::wstring_view content, bool forced) {

@@ -251,6 +251,31 @@ TEST_F(UpdateFlowTest, ADownloadDropsFilesUnpackedFromAnOlderPackage) {
     EXPECT_TRUE(fs::exists(Folder() / "Vokari" / "VERSION"));
 }
 
+// A waiting dialog that could not be shown downloads nothing, and the next
+// attempt is not mistaken for a second caller of a running download.
+TEST_F(UpdateFlowTest, ADownloadWhoseDialogNeverRanFailsAndCanBeRetried) {
+    auto v = Make();
+    v->FetchVersion(false);
+    ui_.jobMode = update_test::FakeUi::JobMode::Skip;
+    EXPECT_FALSE(v->Download());
+    EXPECT_EQ(ui_.failures, std::vector<int>{2});
+    ui_.jobMode = update_test::FakeUi::JobMode::Run;
+    EXPECT_TRUE(v->Download());
+    EXPECT_EQ(ui_.installs, 1);
+}
+
+// The dialog can return while the download job still waits (the program is
+// ending); the version manager's end wakes the job and waits for it.
+TEST_F(UpdateFlowTest, TheVersionManagerOutwaitsAJobItsDialogLeft) {
+    catalogue_.silentDownload = true;
+    auto v = Make();
+    v->FetchVersion(false);
+    ui_.jobMode = update_test::FakeUi::JobMode::Leave;
+    EXPECT_FALSE(v->Download());
+    v.reset();  // must not leave the job with a destroyed object
+    EXPECT_EQ(ui_.failures, std::vector<int>{2}) << "the woken job reports its failure first";
+}
+
 TEST_F(UpdateFlowTest, TheVersionManagerIsFoundWhileItLives) {
     auto v = Make();
     update::SetVersionManager(v.get());
