@@ -9,6 +9,9 @@
 #include "ui/cml/CCmlComboBox.h"
 #include "ui/cml/CCmlComboBoxItem.h"
 #include "ui/cml/CCmlEmbed.h"
+#include "ui/cml/CCmlListBox.h"
+#include "ui/cml/CCmlListBoxItem.h"
+#include "ui/cml/CCmlListCtrl.h"
 #include "ui/cml/CCmlMenu.h"
 #include "ui/cml/CCmlMenuItem.h"
 #include "ui/cml/CCmlPendingElement.h"
@@ -24,8 +27,10 @@
 namespace cml {
 namespace {
 
-constexpr std::array<std::wstring_view, 6> kPendingElements = {
-    L"ListBox", L"ListBoxItem", L"ListCtrl", L"ListCtrl2", L"GroupListCtrl", L"ListCtrlItem",
+constexpr std::array<std::wstring_view, 3> kPendingElements = {
+    L"ListCtrl2",
+    L"GroupListCtrl",
+    L"ListCtrlItem",
 };
 
 CCmlObject* MakeElement(const std::wstring& name, CCmlContext& context) {
@@ -49,6 +54,15 @@ CCmlObject* MakeElement(const std::wstring& name, CCmlContext& context) {
     }
     if (name == L"Shape") {
         return new CCmlShape(context, name);
+    }
+    if (name == L"ListBox") {
+        return new CCmlListBox(context, name);
+    }
+    if (name == L"ListBoxItem") {
+        return new CCmlListBoxItem(context);
+    }
+    if (name == L"ListCtrl") {
+        return new CCmlListCtrl(context, name);
     }
     if (name == L"Embed") {
         return new CCmlEmbed(context);

@@ -10,6 +10,7 @@
 #include "ui/controls/CxSkinButton2.h"
 #include "ui/controls/CxSkinCheckbox.h"
 #include "ui/controls/CxSkinComboBox.h"
+#include "ui/controls/CxSkinListCtrl.h"
 #include "ui/controls/CxSkinMenuItem.h"
 #include "ui/controls/CxSkinPanel.h"
 #include "ui/controls/CxSkinRadioButton.h"
@@ -137,6 +138,12 @@ std::string TypeOf(const CLayerWnd& e) {
     if (dynamic_cast<const CxSkinMenuItem*>(&e)) {
         return "MenuItem";
     }
+    if (dynamic_cast<const CxSkinListCtrl*>(&e)) {
+        return "ListCtrl";
+    }
+    if (dynamic_cast<const CxSkinListBox*>(&e)) {
+        return "ListBox";
+    }
     return "Element";
 }
 
@@ -235,13 +242,25 @@ std::string Properties(const CLayerWnd& e) {
             line += " checked";
         }
     }
+    if (auto* list = dynamic_cast<CxSkinListBox*>(c)) {
+        const platform::Rect area = list->RowsArea();
+        line += platform::Format(" item={} rows@{},{},{},{}", list->GetItemHeight(), area.left,
+                                 area.top, area.right, area.bottom);
+        for (int row = 0; row < list->GetCount(); ++row) {
+            line += " [" + platform::ToUtf8(list->GetItemName(row)) + ":" +
+                    platform::ToUtf8(list->GetItemText(row)) + "]";
+        }
+    }
     return line;
 }
 
 void Dump(const CLayerWnd& e, int depth, std::vector<std::string>& lines) {
     for (const CLayerWnd* child : e.Children()) {
         lines.push_back(std::string(2 * depth, ' ') + TypeOf(*child) + Properties(*child));
-        Dump(*child, depth + 1, lines);
+        // A list box's children are its own scroll parts, not the document's.
+        if (!dynamic_cast<const CxSkinListBox*>(child)) {
+            Dump(*child, depth + 1, lines);
+        }
     }
 }
 
