@@ -2,6 +2,7 @@
 
 #include "pages/CDynamicClass.h"
 #include "pages/CMessageBoxHandler.h"
+#include "pages/CVersionUpdateHandler.h"
 
 namespace pages {
 
@@ -9,6 +10,8 @@ void RegisterHandlers() {
     // One line per handler class.
     CDynamicClass::Register(CMessageBoxHandler::kName,
                             [] { return std::make_unique<CMessageBoxHandler>(); });
+    CDynamicClass::Register(CVersionUpdateHandler::kName,
+                            [] { return std::make_unique<CVersionUpdateHandler>(); });
 }
 
 }  // namespace pages
