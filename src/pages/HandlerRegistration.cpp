@@ -1,5 +1,6 @@
 #include "pages/HandlerRegistration.h"
 
+#include "pages/CAboutHandler.h"
 #include "pages/CDynamicClass.h"
 #include "pages/CMessageBoxHandler.h"
 #include "pages/CVersionUpdateHandler.h"
@@ -10,6 +11,7 @@ void RegisterHandlers() {
     // One line per handler class.
     CDynamicClass::Register(CMessageBoxHandler::kName,
                             [] { return std::make_unique<CMessageBoxHandler>(); });
+    CDynamicClass::Register(CAboutHandler::kName, [] { return std::make_unique<CAboutHandler>(); });
     CDynamicClass::Register(CVersionUpdateHandler::kName,
                             [] { return std::make_unique<CVersionUpdateHandler>(); });
 }

@@ -86,6 +86,7 @@ class CAppVersion final : public IDownloadManagerListener {
     bool Forced() const;
     bool VersionReceived() const { return versionReceived_; }
     std::int64_t ProgramVersionNumber() const { return programNumber_; }
+    const std::wstring& ProgramVersion() const { return options_.programVersion; }
 
     const std::wstring& VersionFolder() const { return versionFolder_; }
     std::wstring PackagePath() const;

@@ -25,6 +25,13 @@
 
 namespace {
 
+// The About page, opened as a window of its own here.
+constexpr char kAbout[] = R"(<Window Name="About" Width="976" Height="400">
+  <TextBlock Name="txtVer" Left="0" Top="212" Width="976" Height="28" Text="V 0.00"/>
+  <Button Name="BtnCheckVersion" Left="378" Top="340" Width="220" Height="40" Text="Check"/>
+</Window>
+)";
+
 constexpr char kDocument[] = R"(<Window Name="DialogVersionUpdate" Width="480" Height="380">
   <TextBlock Name="ml_Message_Text_1" Left="24" Top="56" Width="432" Height="40"/>
   <ListBox Name="ListContent" Left="24" Top="104" Width="432" Height="176"/>
@@ -62,6 +69,8 @@ class Dialogs : public IxUIDialogEnvironment {
 class Texts : public IHandlerEnvironment {
   public:
     std::map<std::wstring, std::wstring> entries;
+    // The message boxes shown: "<style>|<text1>|<type>|<x>,<y>".
+    std::vector<std::wstring> boxes;
     IxSkinObject* LoadPage(const std::wstring&, IxSkinObject&, const platform::Rect&) override {
         return nullptr;
     }
@@ -70,9 +79,11 @@ class Texts : public IHandlerEnvironment {
         return it == entries.end() ? std::wstring() : it->second;
     }
     std::wstring TakeText(const std::wstring&) override { return {}; }
-    int ShowMessageBox(CLayerDialog*, int, const std::wstring&, const std::optional<std::wstring>&,
-                       int, int, int) override {
-        return 2;
+    int ShowMessageBox(CLayerDialog*, int style, const std::wstring& text1,
+                       const std::optional<std::wstring>&, int type, int x, int y) override {
+        boxes.push_back(std::to_wstring(style) + L"|" + text1 + L"|" + std::to_wstring(type) +
+                        L"|" + std::to_wstring(x) + L"," + std::to_wstring(y));
+        return 1;
     }
     int RunWithWaitingDialog(const CWaitingWorker::Job&, void*, const std::wstring&, bool,
                              const platform::Rect&) override {
@@ -90,6 +101,7 @@ class VersionUpdateDialogTest : public update_test::VersionFixture {
         std::filesystem::create_directories(skin);
         testing_support::WriteText(skin / "DesignDictResource.cml", "<ResourceDictionary/>\n");
         testing_support::WriteText(skin / "DialogVersionUpdate.cml", kDocument);
+        testing_support::WriteText(skin / "About.cml", kAbout);
         pages::RegisterHandlers();
         controller_ =
             std::make_unique<CCmlController>(dir_.Folder() + L"Skin/", nullptr, &handlers_);
@@ -111,7 +123,8 @@ class VersionUpdateDialogTest : public update_test::VersionFixture {
 
     // Opens the dialog with the message type, looks at it and presses
     // `button` (empty: closes the window from outside); the answer.
-    int Run(int type, const std::wstring& button, std::function<void(CUIDialog&)> look) {
+    int Run(int type, const std::wstring& button, std::function<void(CUIDialog&)> look,
+            const std::wstring& document = L"DialogVersionUpdate") {
         texts_.entries[L"ml_Message_Type"] = std::to_wstring(type);
         dialogs_->onOpen = [this, button, look](CUIDialog& dialog) {
             look(dialog);
@@ -119,18 +132,39 @@ class VersionUpdateDialogTest : public update_test::VersionFixture {
                 dialog.EndDialog(2);
                 return;
             }
-            CLayerWnd* element = CBaseHandler::FindElementIn(dialog, button);
-            ASSERT_NE(element, nullptr);
-            const platform::Point at = element->OffsetInRoot();
-            const platform::Rect window = loop_.GetRect(dialog.Window());
-            const platform::Point screen{window.left + at.x + element->GetRect().Width() / 2,
-                                         window.top + at.y + element->GetRect().Height() / 2};
-            backend_.Move(screen);
-            backend_.Press(screen);
-            backend_.Release(screen);
+            Click(dialog, button);
         };
-        CUIDialog dialog(loop_, L"DialogVersionUpdate");
+        CUIDialog dialog(loop_, document);
         return dialog.DoModal();
+    }
+    void Click(CUIDialog& dialog, const std::wstring& button) {
+        CLayerWnd* element = CBaseHandler::FindElementIn(dialog, button);
+        ASSERT_NE(element, nullptr);
+        const platform::Point at = element->OffsetInRoot();
+        const platform::Rect window = loop_.GetRect(dialog.Window());
+        const platform::Point screen{window.left + at.x + element->GetRect().Width() / 2,
+                                     window.top + at.y + element->GetRect().Height() / 2};
+        backend_.Move(screen);
+        backend_.Press(screen);
+        backend_.Release(screen);
+    }
+    // Opens the About page, presses its button and closes it; its version
+    // text.
+    std::wstring CheckFromAbout() {
+        std::wstring shown;
+        dialogs_->onOpen = [this, &shown](CUIDialog& dialog) {
+            if (auto* text =
+                    dynamic_cast<CxSkinCtrl*>(CBaseHandler::FindElementIn(dialog, L"txtVer"))) {
+                shown = text->GetText();
+            }
+            Click(dialog, L"BtnCheckVersion");
+            while (loop_.RunPending()) {
+            }
+            dialog.EndDialog(2);
+        };
+        CUIDialog dialog(loop_, L"About");
+        dialog.DoModal();
+        return shown;
     }
 
     static bool Visible(CUIDialog& dialog, const wchar_t* name) {
@@ -166,6 +200,24 @@ TEST_F(VersionUpdateDialogTest, ShowsTheVersionAndItsChanges) {
     EXPECT_EQ(answer, 6);
     EXPECT_EQ(title, L"New version V 0.40");
     EXPECT_EQ(lines, (std::vector<std::wstring>{L"Faster start", L"New songs"}));
+}
+
+// The About page's button offers a newer version, or names this one.
+TEST_F(VersionUpdateDialogTest, AboutPageOffersANewerVersion) {
+    ui_.offerAnswer = update::kAnswerNo;
+    EXPECT_EQ(CheckFromAbout(), L" V 0.38");
+    EXPECT_EQ(ui_.offers, std::vector<std::wstring>{L"0.40|Faster start\\nNew songs|asked"});
+    EXPECT_TRUE(texts_.boxes.empty());
+}
+
+TEST_F(VersionUpdateDialogTest, AboutPageNamesTheCurrentVersion) {
+    texts_.entries[L"ml_About_CurrentVersion"] = L"Current version";
+    auto current = MakeVersion(L"0.40");
+    update::SetVersionManager(current.get());
+    EXPECT_EQ(CheckFromAbout(), L" V 0.40");
+    EXPECT_TRUE(ui_.offers.empty());
+    EXPECT_EQ(texts_.boxes, std::vector<std::wstring>{L"3|Current version V 0.40|0|360,185"});
+    current.reset();
 }
 
 // The buttons of each message type, and what each answers.
