@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/MainApp.h"
+#include "pages/CWaitingDialog.h"
 #include "pages/CWaitingWorker.h"
 #include "platform/ui/UiLoop.h"
 #include "ui/controls/CUIDialog.h"
@@ -22,7 +23,17 @@ void CMainWindowUpdateUi::RunWaiting(std::wstring_view promptKey, bool /*progres
         slot->store(nullptr);
         return true;
     };
-    app_.RunWithWaitingDialog(run, nullptr, app_.LookUpText(std::wstring(promptKey)), false, {});
+    const std::wstring prompt = app_.LookUpText(std::wstring(promptKey));
+    if (!progress) {
+        app_.RunWithWaitingDialog(run, nullptr, prompt, false, {});
+        return;
+    }
+    // The download's dialog shows a bar and the percentage.
+    CWaitingDialog dialog(loop_, mainWindow_, app_.SkinFolder());
+    dialog.SetPrompt(prompt);
+    dialog.SetJob(run, nullptr);
+    dialog.SetProgressMode(true);
+    dialog.DoModal();
 }
 
 void CMainWindowUpdateUi::PostProgress(int percent) {

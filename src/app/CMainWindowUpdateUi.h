@@ -1,8 +1,8 @@
 #pragma once
 // The self-update's user interface while the main window runs: the install
 // and failure requests are posted to the main window (messages 1136 and
-// 1135, by window id), the download runs under the waiting dialog whose
-// worker receives the percentages (message 13367), the offer is the markup
+// 1135, by window id), the download runs under the waiting dialog in
+// progress mode, whose worker receives the percentages (message 13367), the offer is the markup
 // dialog "DialogVersionUpdate" at 360, 185 from the main window's corner,
 // and message boxes go through the application object.
 #include <atomic>
