@@ -14,7 +14,7 @@ CMainWindowUpdateUi::CMainWindowUpdateUi(
     std::function<void(const std::wstring&, const std::wstring&)> setText)
     : loop_(loop), mainWindow_(mainWindow), app_(app), setText_(std::move(setText)) {}
 
-void CMainWindowUpdateUi::RunWaiting(std::wstring_view promptKey, bool /*progress*/,
+void CMainWindowUpdateUi::RunWaiting(std::wstring_view promptKey, bool progress,
                                      const std::function<void()>& job) {
     // The job is copied: the dialog may return before its worker ends.
     const CWaitingWorker::Job run = [slot = worker_, job](CWaitingWorker& worker) {
