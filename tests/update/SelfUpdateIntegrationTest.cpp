@@ -7,104 +7,20 @@
 #include <signal.h>
 
 #include <filesystem>
-#include <map>
 
 #include "support/ByteFiles.h"
 #include "support/TestSupport.h"
 #include "support/WatchedProcess.h"
+#include "update/InstalledProgram.h"
 
 namespace fs = std::filesystem;
 using testing_support::Child;
-using testing_support::TempDir;
 
 namespace {
 
 const fs::path kBin = VOKARI_BIN_DIR;
-const std::string kBuildTree = VOKARI_BINARY_DIR;
 
-class SelfUpdateTest : public ::testing::Test {
-  protected:
-    std::vector<std::string> Env() const {
-        return {"XDG_DATA_HOME=" + data_.Path().string(),
-                "XDG_RUNTIME_DIR=" + runtime_.Path().string(),
-                "XDG_CONFIG_HOME=" + config_.Path().string(),
-                "DISPLAY=",
-                "WAYLAND_DISPLAY=",
-                "LC_ALL=C.UTF-8"};
-    }
-    fs::path DataFolder() const { return data_.Path() / "Vokari"; }
-    fs::path VersionFolder() const { return DataFolder() / "Version"; }
-
-    // Installs this build into the prefix; the program folder it made.
-    fs::path Install() {
-        const std::string log = (work_.Path() / "install.log").string();
-        EXPECT_EQ(testing_support::Shell("cmake --install '" + kBuildTree + "' --prefix '" +
-                                         prefix_.Path().string() + "' >'" + log + "' 2>&1"),
-                  0)
-            << testing_support::ReadFile(log);
-        for (const auto& e : fs::directory_iterator(prefix_.Path())) {
-            if (fs::exists(e.path() / "vokari" / "Vokari")) {
-                return e.path() / "vokari";
-            }
-        }
-        ADD_FAILURE() << "no program folder under " << prefix_.Path();
-        return {};
-    }
-
-    // The demo service on free loopback ports; the data folder points at it.
-    std::unique_ptr<Child> StartService(const std::string& failure) {
-        const fs::path ports = work_.Path() / "ports";
-        std::vector<std::string> args = {(kBin / "vokari-demo-catalogue").string(),
-                                         "--port",
-                                         "0",
-                                         "--port-file",
-                                         ports.string(),
-                                         "--offer",
-                                         "0.40"};
-        if (!failure.empty()) {
-            args.insert(args.end(), {"--fail", failure});
-        }
-        auto service = std::make_unique<Child>(args);
-        EXPECT_TRUE(testing_support::WaitFor([&] { return fs::exists(ports); })) << service->Err();
-        std::istringstream in(testing_support::ReadFile(ports));
-        int catalogue = 0, file = 0, music = 0;
-        in >> catalogue >> file >> music;
-        fs::create_directories(DataFolder());
-        testing_support::WriteText(
-            DataFolder() / "catalogue.ini",
-            "[Servers]\nCatalogue=http://127.0.0.1:" + std::to_string(catalogue) +
-                "\nFile=http://127.0.0.1:" + std::to_string(file) +
-                "\nMusic=http://127.0.0.1:" + std::to_string(music) + "\n");
-        return service;
-    }
-
-    // The user's own files: songs, history, settings of their own.
-    void PutUserData() {
-        for (const char* folder : {"song/123", "KTV/1"}) {
-            fs::create_directories(DataFolder() / folder);
-        }
-        testing_support::WriteText(DataFolder() / "song" / "123" / "12345.mp3", "backing track");
-        testing_support::WriteText(DataFolder() / "KTV" / "1" / "Mixed.hlf", "performance");
-    }
-    std::map<std::string, std::string> UserData() const {
-        std::map<std::string, std::string> files;
-        for (const char* folder : {"song", "KTV"}) {
-            for (const auto& e : fs::recursive_directory_iterator(DataFolder() / folder)) {
-                if (e.is_regular_file()) {
-                    files[fs::relative(e.path(), DataFolder()).string()] =
-                        testing_support::ReadFile(e.path());
-                }
-            }
-        }
-        return files;
-    }
-
-    TempDir prefix_;
-    TempDir data_;
-    TempDir runtime_;
-    TempDir config_;
-    TempDir work_;
-};
+using SelfUpdateTest = update_test::InstalledProgram;
 
 TEST_F(SelfUpdateTest, AnAcceptedUpdateReplacesTheInstalledProgramAndRestartsIt) {
     const fs::path program = Install();
@@ -114,7 +30,7 @@ TEST_F(SelfUpdateTest, AnAcceptedUpdateReplacesTheInstalledProgramAndRestartsIt)
     PutUserData();
     const auto before = UserData();
 
-    Child cli({(prefix_.Path() / "bin" / "vokari-cli").string(), "update", "--yes"}, Env());
+    Child cli({(Prefix() / "bin" / "vokari-cli").string(), "update", "--yes"}, Env());
     const auto code = cli.Wait(300000);
     ASSERT_EQ(code, 0) << cli.Out() << cli.Err();
     EXPECT_NE(cli.Out().find("New version V 0.40"), std::string::npos) << cli.Out();
@@ -145,7 +61,7 @@ TEST_F(SelfUpdateTest, AnAcceptedUpdateReplacesTheInstalledProgramAndRestartsIt)
     EXPECT_EQ(fs::file_size(program / "Vokari"), fs::file_size(kBin / "Vokari"));
     EXPECT_TRUE(fs::exists(program / "Driver" / "libMendra.so"));
     EXPECT_TRUE(fs::exists(program / "vokari-demo-catalogue")) << "a tool the package lacks stays";
-    Child check({(prefix_.Path() / "bin" / "vokari-cli").string(), "update", "--check"}, Env());
+    Child check({(Prefix() / "bin" / "vokari-cli").string(), "update", "--check"}, Env());
     ASSERT_EQ(check.Wait(60000), 0) << check.Err();
     EXPECT_EQ(check.Out(), "program 0.40\nserver 0.40\nnewer no\n");
     EXPECT_EQ(UserData(), before) << "the user's data folder is not touched";
@@ -162,7 +78,7 @@ TEST_F(SelfUpdateTest, AWrongHashInstallsNothing) {
     PutUserData();
     const auto before = UserData();
 
-    Child cli({(prefix_.Path() / "bin" / "vokari-cli").string(), "update", "--yes"}, Env());
+    Child cli({(Prefix() / "bin" / "vokari-cli").string(), "update", "--yes"}, Env());
     ASSERT_EQ(cli.Wait(300000), 1) << cli.Out() << cli.Err();
     EXPECT_NE(cli.Err().find("The downloaded file is damaged. Please download it again."),
               std::string::npos)
