@@ -1,20 +1,19 @@
 #include "ui/cml/CmlElementFactory.h"
 
-#include <array>
-#include <string_view>
-
 #include "ui/cml/CCmlButton.h"
 #include "ui/cml/CCmlCanvas.h"
 #include "ui/cml/CCmlCheckbox.h"
 #include "ui/cml/CCmlComboBox.h"
 #include "ui/cml/CCmlComboBoxItem.h"
 #include "ui/cml/CCmlEmbed.h"
+#include "ui/cml/CCmlGroupListCtrl.h"
 #include "ui/cml/CCmlListBox.h"
 #include "ui/cml/CCmlListBoxItem.h"
 #include "ui/cml/CCmlListCtrl.h"
+#include "ui/cml/CCmlListCtrl2.h"
+#include "ui/cml/CCmlListCtrlItem.h"
 #include "ui/cml/CCmlMenu.h"
 #include "ui/cml/CCmlMenuItem.h"
-#include "ui/cml/CCmlPendingElement.h"
 #include "ui/cml/CCmlRadioButton.h"
 #include "ui/cml/CCmlRepeatButton.h"
 #include "ui/cml/CCmlShape.h"
@@ -26,12 +25,6 @@
 
 namespace cml {
 namespace {
-
-constexpr std::array<std::wstring_view, 3> kPendingElements = {
-    L"ListCtrl2",
-    L"GroupListCtrl",
-    L"ListCtrlItem",
-};
 
 CCmlObject* MakeElement(const std::wstring& name, CCmlContext& context) {
     if (name == L"Button") {
@@ -91,10 +84,14 @@ CCmlObject* MakeElement(const std::wstring& name, CCmlContext& context) {
     if (name == L"SkinMenuItem") {
         return new CCmlMenuItem(context);
     }
-    for (std::wstring_view pending : kPendingElements) {
-        if (name == pending) {
-            return new CCmlPendingElement(context, name);
-        }
+    if (name == L"ListCtrl2") {
+        return new CCmlListCtrl2(context, name);
+    }
+    if (name == L"GroupListCtrl") {
+        return new CCmlGroupListCtrl(context, name);
+    }
+    if (name == L"ListCtrlItem") {
+        return new CCmlListCtrlItem(context, name);
     }
     return nullptr;
 }

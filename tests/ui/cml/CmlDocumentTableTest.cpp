@@ -115,11 +115,48 @@ const Case kCases[] = {
          "  Button InPanel #10009 [0,0 0x0] fg=FF101010 size=16",
          "ListBox  #10011 [0,0 0x0] fg=FF101010 size=14 item=24 rows@0,0,0,0",
          "ListCtrl  #10013 [0,0 0x0] fg=FF101010 size=14 item=24 rows@0,0,0,0",
+         "ListCtrl2  #10014 [0,0 0x0] fg=FF101010 size=14 style= item=0x0 perPage=10",
+         "  Element .scroll #0 [-10,0 10x1] hidden",
+         "  Button Button_Scroll_Up #0 [-10,0 10x0] hidden",
+         "  Button Button_Scroll_Down #0 [-10,0 10x0] hidden",
+         "GroupListCtrl  #10015 [0,0 0x0] fg=FF101010 size=14 style= item=0x0 perPage=10",
+         "  Element .scroll #0 [-10,0 10x1] hidden",
+         "  Button Button_Scroll_Up #0 [-10,0 10x0] hidden",
+         "  Button Button_Scroll_Down #0 [-10,0 10x0] hidden",
+         "ListCtrlItem  #10016 [0,0 0x0] fg=FF101010 size=14 pictures=---",
          "Panel  #10017 [0,0 0x0] fg=FF101010 size=14",
      },
-     {"<Canvas> Scroll.cx=\"100\": the control has no such property",
-      "<ListCtrl2>: element has no control", "<GroupListCtrl>: element has no control",
-      "<ListCtrlItem>: element has no control"},
+     {"<Canvas> Scroll.cx=\"100\": the control has no such property"},
+     {}},
+
+    {"template lists, grouped lists and list items",
+     "<Window Width=\"300\" Height=\"200\">\n"
+     "  <ListCtrl2 Name=\"Songs\" Left=\"5\" Top=\"6\" Width=\"200\" Height=\"100\" "
+     "ItemStyle=\"Row\" Item.Width=\"90\" Item.Height=\"30\" Item.OffsetX=\"4\" "
+     "ItemCountPerPage=\"20\" EmptyContentPrompt=\"ml_Hello\" "
+     "Scroll.Image.Background=\"p.png\" List.Margin=\"1,2\" Bogus=\"1\"/>\n"
+     "  <GroupListCtrl Name=\"Singers\" Width=\"100\" Height=\"50\" ItemStyle=\"Row\" "
+     "TitleStyle=\"Title\" GroupItemMaxCount=\"5\" Item.GroupOffsetY=\"8\"/>\n"
+     "  <ListCtrlItem Name=\"Loose\" Width=\"40\" Height=\"20\" Image.Normal=\"p.png\" "
+     "Image.Over=\"missing.png\" Image.Selected=\"p.png\"><TextBlock Name=\"In\"/>"
+     "</ListCtrlItem>\n"
+     "</Window>\n",
+     {
+         "ListCtrl2 Songs #10001 [5,6 200x100] fg=FF101010 size=14 style=Row item=90x30 "
+         "perPage=20",
+         "  Element Songs.scroll #0 [192,0 8x100] hidden",
+         "  Button Button_Scroll_Up #0 [192,0 8x0] hidden",
+         "  Button Button_Scroll_Down #0 [192,100 8x0] hidden",
+         "GroupListCtrl Singers #10002 [0,0 100x50] fg=FF101010 size=14 style=Row item=0x0 "
+         "perPage=10",
+         "  Element Singers.scroll #0 [90,0 10x50] hidden",
+         "  Button Button_Scroll_Up #0 [90,0 10x0] hidden",
+         "  Button Button_Scroll_Down #0 [90,50 10x0] hidden",
+         "ListCtrlItem Loose #10003 [0,0 40x20] fg=FF101010 size=14 pictures=N-S",
+         "  Static In #10004 [0,0 0x0] fg=FF101010 size=14",
+     },
+     {"<ListCtrl2> List.Margin=\"1,2\": bad value", "<ListCtrl2> Bogus=\"1\": unknown attribute",
+      "missing.png\": picture cannot be loaded"},
      {}},
 
     {"list boxes take their rows from their items; a list control its background",

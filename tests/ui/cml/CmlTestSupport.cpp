@@ -10,7 +10,10 @@
 #include "ui/controls/CxSkinButton2.h"
 #include "ui/controls/CxSkinCheckbox.h"
 #include "ui/controls/CxSkinComboBox.h"
+#include "ui/controls/CxSkinGroupListCtrl.h"
 #include "ui/controls/CxSkinListCtrl.h"
+#include "ui/controls/CxSkinListCtrl2.h"
+#include "ui/controls/CxSkinListCtrlItem.h"
 #include "ui/controls/CxSkinMenuItem.h"
 #include "ui/controls/CxSkinPanel.h"
 #include "ui/controls/CxSkinRadioButton.h"
@@ -119,6 +122,15 @@ std::string TypeOf(const CLayerWnd& e) {
     }
     if (dynamic_cast<const CxSkinShape*>(&e)) {
         return "Shape";
+    }
+    if (dynamic_cast<const CxSkinGroupListCtrl*>(&e)) {
+        return "GroupListCtrl";
+    }
+    if (dynamic_cast<const CxSkinListCtrl2*>(&e)) {
+        return "ListCtrl2";
+    }
+    if (dynamic_cast<const CxSkinListCtrlItem*>(&e)) {
+        return "ListCtrlItem";
     }
     if (dynamic_cast<const CxSkinSlider*>(&e)) {
         return "Slider";
@@ -250,6 +262,15 @@ std::string Properties(const CLayerWnd& e) {
             line += " [" + platform::ToUtf8(list->GetItemName(row)) + ":" +
                     platform::ToUtf8(list->GetItemText(row)) + "]";
         }
+    }
+    if (auto* list = dynamic_cast<CxSkinListCtrl2*>(c)) {
+        line +=
+            platform::Format(" style={} item={}x{} perPage={}", platform::ToUtf8(list->ItemStyle()),
+                             list->ItemWidth(), list->ItemHeight(), list->GetItemCountPerPage());
+    }
+    if (auto* item = dynamic_cast<CxSkinListCtrlItem*>(c)) {
+        line += platform::Format(" pictures={}{}{}", item->HasPicture(0) ? "N" : "-",
+                                 item->HasPicture(1) ? "O" : "-", item->HasPicture(2) ? "S" : "-");
     }
     return line;
 }
