@@ -51,7 +51,9 @@ std::unique_ptr<testing_support::Child> InstalledProgram::StartService(const std
         args.insert(args.end(), {"--fail", failure});
     }
     auto service = std::make_unique<testing_support::Child>(args);
-    EXPECT_TRUE(testing_support::WaitFor([&] { return fs::exists(ports); })) << service->Err();
+    // The package is made first: on a busy machine that takes a while.
+    EXPECT_TRUE(testing_support::WaitFor([&] { return fs::exists(ports); }, 180000))
+        << service->Err();
     std::istringstream in(testing_support::ReadFile(ports));
     int catalogue = 0, file = 0, music = 0;
     in >> catalogue >> file >> music;

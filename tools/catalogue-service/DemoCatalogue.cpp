@@ -306,6 +306,7 @@ Answer DemoCatalogue::Catalogue(const std::string& path,
 
 void DemoCatalogue::SetUpdateOffer(UpdateOffer offer, std::string fileServer) {
     std::lock_guard lock(packageLock_);
+    offering_ = true;
     offer_ = std::move(offer);
     fileServer_ = std::move(fileServer);
     package_ = {};
@@ -329,7 +330,19 @@ DemoCatalogue::Package DemoCatalogue::UpdatePackage() {
     return package_;
 }
 
+bool DemoCatalogue::PreparePackage() {
+    return UpdatePackage().bytes != nullptr;
+}
+
 Answer DemoCatalogue::VersionAnswer() {
+    {
+        std::lock_guard lock(packageLock_);
+        if (!offering_) {
+            return Answer{200, "application/json",
+                          "{\"current_version\":\"0.38\",\"content\":\"Demo service\","
+                          "\"app_url\":\"\",\"file_hash\":\"\",\"force\":\"0\"}"};
+        }
+    }
     const Package package = UpdatePackage();
     Json::Value v(Json::objectValue);
     {

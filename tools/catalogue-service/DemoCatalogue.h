@@ -56,7 +56,8 @@ enum class Failure {
 };
 
 // The version the service offers and the program folder its package is
-// made from.
+// made from. Without an offer the service answers that the program's own
+// version (0.38) is the newest.
 struct UpdateOffer {
     std::string version = "0.40";
     std::string content = "Faster start\\nNew demo songs";
@@ -81,6 +82,9 @@ class DemoCatalogue {
     // The offer, and the file server's address ("http://127.0.0.1:PORT")
     // from which the package is fetched.
     void SetUpdateOffer(UpdateOffer offer, std::string fileServer);
+    // Makes the offered package now (it is made on first use otherwise);
+    // false when there is none.
+    bool PreparePackage();
     std::vector<std::string> Log() const;
 
   private:
@@ -102,6 +106,7 @@ class DemoCatalogue {
     mutable std::mutex logLock_;
     std::vector<std::string> log_;
     std::mutex packageLock_;
+    bool offering_ = false;
     UpdateOffer offer_;
     std::string fileServer_;
     Package package_;

@@ -14,10 +14,12 @@
 // changed while running with GET /_control/fail?mode=MODE. GET
 // /_control/log lists the request targets seen so far.
 //
-// The version answer offers VERSION (0.40 by default; forced with --force)
-// with a package made, on first request, from the program folder DIR (by
-// default the folder of this program, which the build shares with the
-// programs): the setup program and the program folder with VERSION in it.
+// With --offer the version answer offers VERSION (forced with --force) with
+// a package made, before the ports are announced, from the program folder
+// DIR (by default the folder of this program, which the build shares with
+// the programs): the setup program and the program folder with VERSION in
+// it. Without it the answer says that the program's own version is the
+// newest.
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -127,6 +129,7 @@ int main(int argc, char** argv) {
     int songs = 25;
     demo::Failure failure = demo::Failure::None;
     demo::UpdateOffer offer;
+    bool offering = false;
     offer.programFolder = platform::ToUtf8(platform::ProgramFolder());
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -140,6 +143,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--port-file" && hasValue) {
             portFile = argv[++i];
         } else if (arg == "--offer" && hasValue) {
+            offering = true;
             offer.version = argv[++i];
         } else if (arg == "--force") {
             offer.forced = true;
@@ -177,7 +181,14 @@ int main(int argc, char** argv) {
         }
         ports[i] = listeners[i].Port();
     }
-    catalogue.SetUpdateOffer(offer, "http://127.0.0.1:" + std::to_string(ports[1]));
+    // The package is ready before anyone learns the ports: making it takes
+    // long enough for a client's first request to give up waiting.
+    if (offering) {
+        catalogue.SetUpdateOffer(offer, "http://127.0.0.1:" + std::to_string(ports[1]));
+        if (!catalogue.PreparePackage()) {
+            return 1;
+        }
+    }
     if (!portFile.empty()) {
         std::ofstream out(portFile + ".tmp");
         out << ports[0] << " " << ports[1] << " " << ports[2] << "\n";
