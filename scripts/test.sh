@@ -47,7 +47,7 @@ if [ "$quick" -eq 0 ]; then
 
   echo "== Threaded engines under ThreadSanitizer"
   tsan_dir="$top/build-tsan"
-  tsan_tests=(test_audio test_karaoke test_catalogue test_ui_controls)
+  tsan_tests=(test_audio test_karaoke test_catalogue test_ui_controls test_evaluation_views)
   # Binaries whose other tests drive uninstrumented GTK and Pango threads run
   # only their tests of rows arriving from worker threads.
   declare -A tsan_filter=([test_ui_controls]='*ListBox*:*RowView*:ListThread*')

@@ -35,11 +35,18 @@ TEST(PendingUpdateStart, ThePackageIsInstalledBeforeTheMainWindow) {
         update_test::ZipBytes(work.Path() / "zip",
                               {{"Norvane_Karaoke_Setup.exe", setup, 0100755}}));
 
-    Child vokari(
-        {std::string(VOKARI_BIN_DIR) + "/Vokari"},
-        {"XDG_DATA_HOME=" + data.Path().string(), "XDG_RUNTIME_DIR=" + runtime.Path().string(),
-         "XDG_CONFIG_HOME=" + config.Path().string(), "VOKARI_UI_BACKEND=headless",
-         "LC_ALL=C.UTF-8"});
+    // The program without its skin: the start-up's questions then go to
+    // the plain channel, which answers at once, instead of a dialog.
+    const fs::path program = work.Path() / "program";
+    const fs::path bin(VOKARI_BIN_DIR);
+    fs::create_directories(program);
+    for (const char* item : {"Vokari", "VERSION", "lang", "Driver"}) {
+        fs::copy(bin / item, program / item, fs::copy_options::recursive);
+    }
+    Child vokari({(program / "Vokari").string()}, {"XDG_DATA_HOME=" + data.Path().string(),
+                                                   "XDG_RUNTIME_DIR=" + runtime.Path().string(),
+                                                   "XDG_CONFIG_HOME=" + config.Path().string(),
+                                                   "VOKARI_UI_BACKEND=headless", "LC_ALL=C.UTF-8"});
     ASSERT_EQ(vokari.Wait(120000), 0) << vokari.Err();
     EXPECT_NE(vokari.Err().find("The new version has been downloaded. Install it now?"),
               std::string::npos)
@@ -47,8 +54,8 @@ TEST(PendingUpdateStart, ThePackageIsInstalledBeforeTheMainWindow) {
     EXPECT_EQ(vokari.Err().find("main window"), std::string::npos)
         << "the program ends before its main window: " << vokari.Err();
     ASSERT_TRUE(testing_support::WaitFor([&] { return fs::exists(ran); }, 30000));
-    EXPECT_EQ(testing_support::ReadFile(ran), "folder=" + std::string(VOKARI_BIN_DIR) +
-                                                  "/\npid=" + std::to_string(vokari.Pid()) + "\n");
+    EXPECT_EQ(testing_support::ReadFile(ran),
+              "folder=" + program.string() + "/\npid=" + std::to_string(vokari.Pid()) + "\n");
     EXPECT_NE(testing_support::ReadFile(folder / "setting.ini").find("AutoUpdate=1\r\n"),
               std::string::npos);
 }
