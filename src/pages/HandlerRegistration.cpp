@@ -1,5 +1,6 @@
 #include "pages/HandlerRegistration.h"
 
+#include "pages/CAboutHandler.h"
 #include "pages/CDynamicClass.h"
 #include "pages/CMainHandler.h"
 #include "pages/CMessageBoxHandler.h"
@@ -13,6 +14,7 @@
 #include "pages/CSingerListHandler.h"
 #include "pages/CSingerSongHandler.h"
 #include "pages/CSongListHandler.h"
+#include "pages/CVersionUpdateHandler.h"
 
 namespace pages {
 
@@ -43,6 +45,9 @@ void RegisterHandlers() {
     CDynamicClass::Register(CMessageBoxHandler::kName,
                             [] { return std::make_unique<CMessageBoxHandler>(); });
     RegisterSongPages();
+    CDynamicClass::Register(CAboutHandler::kName, [] { return std::make_unique<CAboutHandler>(); });
+    CDynamicClass::Register(CVersionUpdateHandler::kName,
+                            [] { return std::make_unique<CVersionUpdateHandler>(); });
 }
 
 }  // namespace pages

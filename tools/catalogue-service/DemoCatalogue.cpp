@@ -2,10 +2,16 @@
 
 #include <json/json.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <sstream>
+
+#include "UpdatePackage.h"
+#include "platform/crypto/Sha1.h"
+#include "update/PackageHash.h"
 
 namespace demo {
 
@@ -126,7 +132,8 @@ bool ParseFailure(const std::string& text, Failure& failure) {
                                                           {"onewrongtype", Failure::OneWrongType},
                                                           {"dotlessicon", Failure::DotlessIcon},
                                                           {"nogroups", Failure::NoGroups},
-                                                          {"oversized", Failure::Oversized}};
+                                                          {"oversized", Failure::Oversized},
+                                                          {"wronghash", Failure::WrongHash}};
     const auto it = kNames.find(text);
     if (it == kNames.end()) {
         return false;
@@ -233,9 +240,7 @@ Answer DemoCatalogue::Catalogue(const std::string& path,
         return Answer{200, "application/json", "[{\"o\":\"0\"}]"};
     }
     if (path == "/api/GetVersion") {
-        return Answer{200, "application/json",
-                      "{\"current_version\":\"0.38\",\"content\":\"Demo service\",\"app_url\":"
-                      "\"\",\"file_hash\":\"\",\"force\":\"0\"}"};
+        return VersionAnswer();
     }
     const int page = std::max(1, Int(query, "page", 1));
     const int size = std::max(1, Int(query, "page_size", 10));
@@ -321,7 +326,103 @@ Answer DemoCatalogue::Catalogue(const std::string& path,
                   "{\"o\":\"0\",\"a\":[" + entries + "],\"b\":\"\",\"c\":\"\"" + padding + "}"};
 }
 
+void DemoCatalogue::SetUpdateOffer(UpdateOffer offer, std::string fileServer) {
+    std::lock_guard lock(packageLock_);
+    offering_ = true;
+    offer_ = std::move(offer);
+    fileServer_ = std::move(fileServer);
+    package_ = {};
+    packageTried_ = false;
+}
+
+DemoCatalogue::Package DemoCatalogue::UpdatePackage() {
+    std::lock_guard lock(packageLock_);
+    if (!packageTried_ && !offer_.programFolder.empty()) {
+        packageTried_ = true;
+        std::string error;
+        auto bytes = std::make_shared<const std::string>(
+            BuildUpdatePackage(offer_.programFolder, offer_.version, error));
+        if (bytes->empty()) {
+            std::fprintf(stderr, "no update package: %s\n", error.c_str());
+        } else {
+            package_.hash = update::PackageHashText(platform::Sha1::Of(*bytes));
+            package_.bytes = std::move(bytes);
+        }
+    }
+    return package_;
+}
+
+bool DemoCatalogue::PreparePackage() {
+    return UpdatePackage().bytes != nullptr;
+}
+
+Answer DemoCatalogue::VersionAnswer() {
+    {
+        std::lock_guard lock(packageLock_);
+        if (!offering_) {
+            return Answer{200, "application/json",
+                          "{\"current_version\":\"0.38\",\"content\":\"Demo service\","
+                          "\"app_url\":\"\",\"file_hash\":\"\",\"force\":\"0\"}"};
+        }
+    }
+    const Package package = UpdatePackage();
+    Json::Value v(Json::objectValue);
+    {
+        std::lock_guard lock(packageLock_);
+        v["current_version"] = offer_.version;
+        v["content"] = offer_.content;
+        v["force"] = offer_.forced ? "1" : "0";
+        v["app_url"] = package.bytes ? fileServer_ + kPackagePath : "";
+    }
+    // The right digest in the wrong form: what a damaged or replaced
+    // package looks like to the program.
+    v["file_hash"] = failure_ == Failure::WrongHash
+                         ? update::PackageHashText(platform::Sha1::Of(std::string_view("wrong")))
+                         : package.hash;
+    return Answer{200, "application/json", Compact(v)};
+}
+
+Answer RangedAnswer(std::shared_ptr<const std::string> data, const std::string& type,
+                    const std::string& range) {
+    const std::size_t size = data->size();
+    Answer a{200, type, ""};
+    a.bulk = std::move(data);
+    a.bulkLength = size;
+    if (range.rfind("bytes=", 0) != 0 || size == 0) {
+        return a;
+    }
+    const std::string byteRange = range.substr(6);
+    const std::size_t dash = byteRange.find('-');
+    std::size_t from = 0, to = size - 1;
+    try {
+        from = std::stoull(byteRange.substr(0, dash));
+        if (dash != std::string::npos && dash + 1 < byteRange.size()) {
+            to = std::min<std::size_t>(to, std::stoull(byteRange.substr(dash + 1)));
+        }
+    } catch (...) {
+        return a;
+    }
+    if (from >= size || from > to) {
+        Answer refused{416, "text/plain", ""};
+        refused.extraHeaders = "Content-Range: bytes */" + std::to_string(size) + "\r\n";
+        return refused;
+    }
+    a.status = 206;
+    a.bulkFrom = from;
+    a.bulkLength = to - from + 1;
+    a.extraHeaders = "Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(to) +
+                     "/" + std::to_string(size) + "\r\n";
+    return a;
+}
+
 Answer DemoCatalogue::File(const std::string& path, const std::string& range) {
+    if (path == kPackagePath) {
+        const Package package = UpdatePackage();
+        if (!package.bytes) {
+            return Answer{404, "text/plain", "not found\n"};
+        }
+        return RangedAnswer(package.bytes, "application/zip", range);
+    }
     std::string kind, rest;
     for (const auto& [prefix, k] : std::initializer_list<std::pair<std::string, std::string>>{
              {"/mp3/bgmusic_64k/", "mp3"}, {"/lyric/lrc/", "lrc"}, {"/pic/icon/", "png"}}) {
@@ -339,36 +440,10 @@ Answer DemoCatalogue::File(const std::string& path, const std::string& range) {
     if (std::none_of(songs_.begin(), songs_.end(), [&](const Song& s) { return s.id == id; })) {
         return Answer{404, "text/plain", "not found\n"};
     }
-    const std::string bytes = FileBytes(kind, id);
     const std::string type = kind == "mp3"   ? "audio/mpeg"
                              : kind == "png" ? "image/png"
                                              : "text/plain; charset=utf-8";
-    if (range.rfind("bytes=", 0) != 0) {
-        return Answer{200, type, bytes};
-    }
-    const std::string byteRange = range.substr(6);
-    const std::size_t dash = byteRange.find('-');
-    std::size_t from = 0, to = bytes.empty() ? 0 : bytes.size() - 1;
-    try {
-        from = std::stoull(byteRange.substr(0, dash));
-        if (dash != std::string::npos && dash + 1 < byteRange.size()) {
-            to = std::min<std::size_t>(to, std::stoull(byteRange.substr(dash + 1)));
-        }
-    } catch (...) {
-        return Answer{200, type, bytes};
-    }
-    if (bytes.empty()) {
-        return Answer{200, type, bytes};
-    }
-    if (from >= bytes.size() || from > to) {
-        Answer a{416, "text/plain", ""};
-        a.extraHeaders = "Content-Range: bytes */" + std::to_string(bytes.size()) + "\r\n";
-        return a;
-    }
-    Answer a{206, type, bytes.substr(from, to - from + 1)};
-    a.extraHeaders = "Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(to) +
-                     "/" + std::to_string(bytes.size()) + "\r\n";
-    return a;
+    return RangedAnswer(std::make_shared<const std::string>(FileBytes(kind, id)), type, range);
 }
 
 }  // namespace demo
