@@ -192,7 +192,10 @@ std::string ControlProperties(CxSkinCtrl& c) {
     if (auto* combo = dynamic_cast<CxSkinComboBox*>(&c)) {
         std::string rows;
         for (int i = 0; i < combo->GetCount(); ++i) {
-            rows += (i ? "|" : "") + platform::ToUtf8(combo->GetLBText(i));
+            if (i > 0) {
+                rows += '|';
+            }
+            rows += platform::ToUtf8(combo->GetLBText(i));
         }
         return " rows=[" + rows + "]" + (combo->EditArea() ? " editable" : "");
     }
