@@ -8,6 +8,7 @@
 #include "evaluation/ScoreEngine.h"
 #include "karaoke/HistoryService.h"
 #include "karaoke/KaraokeSystem.h"
+#include "karaoke/window/KaraokeWindowRunner.h"
 #include "platform/debug/DebugLog.h"
 #include "platform/folders/Folders.h"
 #include "platform/text/Utf.h"
@@ -131,6 +132,9 @@ KaraokeSystemSeams ProgramSubsystems::ComposeKaraokeSeams() {
     };
     seams.deleteMelody = [] { GetMelody().Clear(); };
     seams.showMessage = [this](const std::wstring& message) { ShowPlainMessageBox(message); };
+    if (uiLoop_ != nullptr) {
+        AddKaraokeWindowSeams(seams, *uiLoop_);
+    }
     return seams;
 }
 

@@ -11,6 +11,7 @@
 #include "app/startup/CLanguageDictionary.h"
 #include "catalogue/DownloadManager.h"
 #include "karaoke/KaraokeSystem.h"
+#include "platform/ui/UiLoop.h"
 
 class ProgramSubsystems : public IAppSeams {
   public:
@@ -52,6 +53,10 @@ class ProgramSubsystems : public IAppSeams {
     // the history sealer goes at shut-down.
     IDownloadManager* OpenDownloadManager(const std::wstring& dataFolder);
 
+    // The user-interface loop the karaoke window opens on; until there is
+    // one, StartKaraoke and StartPlayback open no window.
+    void SetUiLoop(platform::UiLoop* loop) { uiLoop_ = loop; }
+
     // The loaded dictionary, or null.
     const CLanguageDictionary* Dictionary() const { return dictionary_.get(); }
 
@@ -59,4 +64,5 @@ class ProgramSubsystems : public IAppSeams {
     std::wstring programFolder_;
     std::unique_ptr<CLanguageDictionary> dictionary_;
     std::unique_ptr<CHistoryPerformanceStore> performances_;
+    platform::UiLoop* uiLoop_ = nullptr;
 };

@@ -16,6 +16,7 @@ CKaraokePlayerDlg::CKaraokePlayerDlg(platform::UiLoop& loop, const KaraokeWindow
 }
 
 CKaraokePlayerDlg::~CKaraokePlayerDlg() {
+    sleepWatcher_.reset();
     if (main_ != nullptr) {
         main_->Shutdown();
     }
@@ -48,6 +49,13 @@ void CKaraokePlayerDlg::OnInitDialog() {
             config_.notify(e.Message());
         }
         failed_ = true;
+        return;
+    }
+    if (config_.watchSleep) {
+        platform::UiLoop* loop = Loop();
+        const platform::WindowId window = Window();
+        sleepWatcher_ = std::make_unique<platform::SleepWatcher>(
+            [loop, window] { loop->Post(window, kPowerBroadcast, kPowerSuspend); });
     }
 }
 

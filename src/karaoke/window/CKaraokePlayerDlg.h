@@ -12,6 +12,7 @@
 #include "karaoke/context/IKaraokeAreaView.h"
 #include "karaoke/window/CKaraokeMainWnd.h"
 #include "karaoke/window/KaraokeWindowConfig.h"
+#include "platform/power/SleepWatcher.h"
 #include "ui/controls/CxSkinDialog.h"
 
 class CKaraokePlayerDlg : public CxSkinDialog,
@@ -58,6 +59,7 @@ class CKaraokePlayerDlg : public CxSkinDialog,
 
     const KaraokeWindowConfig& config_;
     std::unique_ptr<IKaraokeAreaView> view_;
+    std::unique_ptr<platform::SleepWatcher> sleepWatcher_;
     CKaraokeMainWnd* main_ = nullptr;
     bool failed_ = false;
 };

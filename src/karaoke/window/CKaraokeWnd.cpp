@@ -20,7 +20,12 @@ CKaraokeWnd::CKaraokeWnd(ILyric* lyric, bool lyricValid, std::unique_ptr<IKaraok
 
 CKaraokeWnd::~CKaraokeWnd() = default;
 
+platform::Point CKaraokeWnd::PictureOrigin(bool largeLayout) {
+    return largeLayout ? platform::Point{298, 178} : platform::Point{117, 54};
+}
+
 void CKaraokeWnd::SetUp(const KaraokeAreaSetup& setup) {
+    large_ = setup.largeLayout;
     lyrics_.SetLargeLayout(setup.largeLayout);
     lyrics_.Reset();
     background_ = CxSkinImageCache::Instance().Load(
@@ -64,9 +69,13 @@ void CKaraokeWnd::DrawWaitingText(platform::Graphics& g, const platform::Rect& a
 
 void CKaraokeWnd::Draw(platform::Graphics& g, const platform::Rect*) {
     const platform::Rect area = GetClientRect();
-    g.Clear(platform::Color::Argb(0xFF000000));
+    // Filled, not cleared: the clip of a child's paint is its parent's.
+    g.FillRect({0, 0, static_cast<float>(area.Width()), static_cast<float>(area.Height())},
+               platform::Brush::Solid(platform::Color::Argb(0xFF000000)));
     if (background_) {
-        g.DrawImage(background_->Frame(0), 0, 0);
+        const platform::Point origin = PictureOrigin(large_);
+        g.DrawImage(background_->Frame(0), static_cast<float>(origin.x),
+                    static_cast<float>(origin.y));
     }
     if (phase_ == KaraokeAreaPhase::kSinging && lyricValid_) {
         lyrics_.Paint(g, area, *lyric_, position_);

@@ -39,6 +39,8 @@ class CKaraokeWnd : public CLayerWnd {
     // Presses go through to the window, which is dragged by them.
     bool HitTest(int, int) const override { return false; }
     const LyricPainter& Lyrics() const { return lyrics_; }
+    // Where the area's picture (and the result panels) begin.
+    static platform::Point PictureOrigin(bool largeLayout);
 
   private:
     void DrawWaitingText(platform::Graphics& g, const platform::Rect& area);
@@ -48,6 +50,7 @@ class CKaraokeWnd : public CLayerWnd {
     std::shared_ptr<const platform::Image> background_;
     LyricPainter lyrics_;
     KaraokeAreaPhase phase_ = KaraokeAreaPhase::kSinging;
+    bool large_ = false;
     int position_ = 0;
     bool started_ = false;
     std::wstring waitingText_;

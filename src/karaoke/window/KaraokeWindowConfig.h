@@ -28,6 +28,8 @@ struct KaraokeWindowConfig {
     // Writes "ResultInfo.ini" and seals the performance into the history;
     // false when nothing could be kept.
     std::function<bool()> keepPerformance;
+    // Pause a playing performance when the system is about to sleep.
+    bool watchSleep = false;
     // Shows a message to the user in a "Notify" box and returns when it is
     // closed; null: the message goes to the debug output only.
     std::function<void(const std::wstring& text)> notify;

@@ -62,6 +62,7 @@ int RunKaraokeWindow(platform::UiLoop& loop, const KaraokeWindowOptions& options
         options.largeLayout.value_or(CKaraokeContext::IsLargeScreen(screen.width, screen.height));
     config.programFolder = context->GetProgramFolder();
     config.blockDurationMs = context->GetBlockDuration();
+    config.watchSleep = true;
     config.recordFolder = [context] { return context->GetRecordFolder(); };
     config.keepPerformance = [context] { return !KeepPerformance(*context).empty(); };
     config.notify = [&loop, &dialog](const std::wstring& text) {
@@ -81,10 +82,10 @@ int RunKaraokeWindow(platform::UiLoop& loop, const KaraokeWindowOptions& options
     return result;
 }
 
-void InstallKaraokeWindow(platform::UiLoop& loop, KaraokeWindowOptions options) {
+void AddKaraokeWindowSeams(KaraokeSystemSeams& seams, platform::UiLoop& loop,
+                           KaraokeWindowOptions options) {
     g_loop = &loop;
     SetScreenSizeQuery(&LoopScreenSize);
-    KaraokeSystemSeams seams = GetKaraokeSystemSeams();
     seams.runKaraokeWindow = [&loop, options] { return RunKaraokeWindow(loop, options); };
     seams.deleteWindowTexts = [] { DeleteKaraokeLanguage(); };
     seams.deleteVolumeAndPlayerSettings = [] {
@@ -92,5 +93,10 @@ void InstallKaraokeWindow(platform::UiLoop& loop, KaraokeWindowOptions options) 
         DeletePlayerSettings();
         g_lyric.reset();
     };
+}
+
+void InstallKaraokeWindow(platform::UiLoop& loop, KaraokeWindowOptions options) {
+    KaraokeSystemSeams seams = GetKaraokeSystemSeams();
+    AddKaraokeWindowSeams(seams, loop, std::move(options));
     SetKaraokeSystemSeams(std::move(seams));
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "karaoke/KaraokeSystem.h"
 #include "platform/ui/UiLoop.h"
 
 class CKaraokePlayerDlg;
@@ -17,8 +18,11 @@ struct KaraokeWindowOptions {
     std::optional<std::wstring> languageCode;
 };
 
-// Fills the karaoke subsystem's window and shut-down steps so that the
-// entry points open the window on loop (which must outlive the subsystem).
+// Fills the window and shut-down steps of seams so that the entry points
+// open the window on loop (which must outlive the subsystem).
+void AddKaraokeWindowSeams(KaraokeSystemSeams& seams, platform::UiLoop& loop,
+                           KaraokeWindowOptions options = {});
+// The same on the subsystem's current steps.
 void InstallKaraokeWindow(platform::UiLoop& loop, KaraokeWindowOptions options = {});
 
 // Opens the window for the performance the karaoke context describes, runs
