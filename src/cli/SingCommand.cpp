@@ -100,7 +100,7 @@ class SingerScript final : public platform::WindowHandler {
         }
         if (main.Playing() && !playingSeen_) {
             playingSeen_ = true;
-            out_ << "playing key " << main.KeyValue()->GetText().size() << std::endl;
+            out_ << "playing key " << platform::ToUtf8(main.KeyValue()->GetText()) << std::endl;
         }
         Drag(main, w, position);
         Screenshot(*dialog, position);

@@ -337,15 +337,29 @@ void CKaraokeMainWnd::OnSourcesReady() {
     progress_->SetRange(0, static_cast<int>(std::min<std::int64_t>(duration, 0x7FFFFFFF)));
     progress_->SetPos(0);
     lengthTime_->SetText(TimeText(duration));
-    const auto level = [&](CMySlider* slider, int channel) {
-        slider->SetPos(std::max(VolumeController::ReadChannel(controller_, channel), 0));
-    };
-    level(musicLevel_, config_.replay ? kVolumeReplay : kVolumeMusic);
-    level(micLevel_, kVolumeRecord);
+    musicLevel_->SetPos(ChannelLevel(config_.replay ? kVolumeReplay : kVolumeMusic));
+    micLevel_->SetPos(ChannelLevel(kVolumeRecord));
     area_->SetPhase(KaraokeAreaPhase::kSinging);
     ShowPanel(true);
     if (config_.replay) {
         PlayPause();
+    }
+}
+
+int CKaraokeMainWnd::ChannelLevel(int channel) {
+    const int value = VolumeController::ReadChannel(controller_, channel);
+    if (value >= 0 || config_.volume == nullptr) {
+        return std::max(value, 0);
+    }
+    // A channel that cannot be read back shows the level the user chose.
+    const PlayerVolumes& v = config_.volume->Values();
+    switch (channel) {
+        case kVolumeMusic:
+            return v.musicMuted ? 0 : v.musicLevel;
+        case kVolumeRecord:
+            return v.micMuted ? 0 : v.micLevel;
+        default:
+            return v.replayMuted ? 0 : v.replayLevel;
     }
 }
 
@@ -538,11 +552,9 @@ void CKaraokeMainWnd::OnSliderReleased(CMySlider* slider) {
         }
         progressNotDragged_ = true;
     } else if (slider == musicLevel_) {
-        slider->SetPos(std::max(VolumeController::ReadChannel(
-                                    controller_, config_.replay ? kVolumeReplay : kVolumeMusic),
-                                0));
+        slider->SetPos(ChannelLevel(config_.replay ? kVolumeReplay : kVolumeMusic));
     } else if (slider == micLevel_) {
-        slider->SetPos(std::max(VolumeController::ReadChannel(controller_, kVolumeRecord), 0));
+        slider->SetPos(ChannelLevel(kVolumeRecord));
     }
 }
 

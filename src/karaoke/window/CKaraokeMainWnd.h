@@ -107,6 +107,8 @@ class CKaraokeMainWnd : public CLayerWnd, public IVolumeControllerListener {
     void ShowKey();
     void ShowEffect();
     void UpdatePosition();
+    // The channel's value read back, else the stored level.
+    int ChannelLevel(int channel);
     void StopSequence();
     void Finish();
     void OnSourcesReady();
