@@ -102,6 +102,10 @@ class SingerScript final : public platform::WindowHandler {
             playingSeen_ = true;
             out_ << "playing key " << platform::ToUtf8(main.KeyValue()->GetText()) << std::endl;
         }
+        if (position / 5000 != lastReport_ / 5000) {
+            out_ << "at " << position << " ms" << std::endl;
+        }
+        lastReport_ = position;
         Drag(main, w, position);
         Screenshot(*dialog, position);
         Close(main, w, position);
@@ -160,6 +164,7 @@ class SingerScript final : public platform::WindowHandler {
     bool ready_ = false, played_ = false, playingSeen_ = false, dragged_ = false;
     bool seekPending_ = false, shot_ = false, closing_ = false, finished_ = false;
     double total_ = 0;
+    int lastReport_ = 0;
 };
 
 long Number(const cli::ArgumentReader& r, const char* name, long fallback) {
