@@ -75,7 +75,10 @@ void LyricPainter::DrawLine(platform::Graphics& g, const platform::Rect& area, C
     }
     progress = std::clamp(progress, 0, 100);
     part = std::clamp(part, 0, 2);
-    g.DrawImage(c.unsung, x - kPad, y - kPad);
+    // Whole pixels: the pictures are then copied, not resampled.
+    const float left0 = std::round(x) - kPad;
+    const float top0 = std::round(y) - kPad;
+    g.DrawImage(c.unsung, left0, top0);
 
     float total = 0;
     for (const platform::RectF& r : c.rects) {
@@ -98,8 +101,11 @@ void LyricPainter::DrawLine(platform::Graphics& g, const platform::Rect& area, C
         remaining -= shown;
         g.Save();
         // The outline reaches a little above and below the line.
-        g.ClipRect({x + r.x - kPad, y + r.y - kPad / 2.0f, shown + kPad, r.height + kPad});
-        g.DrawImage(sung, x - kPad, y - kPad);
+        const float clipLeft = std::floor(left0 + r.x);
+        const float clipRight = std::round(left0 + kPad + r.x + shown);
+        g.ClipRect({clipLeft, std::floor(top0 + kPad / 2.0f + r.y), clipRight - clipLeft,
+                    std::ceil(r.height + kPad)});
+        g.DrawImage(sung, left0, top0);
         g.Restore();
     }
 }
