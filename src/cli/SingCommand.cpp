@@ -112,9 +112,15 @@ class SingerScript final : public platform::WindowHandler {
     }
 
     void Drag(CKaraokeMainWnd& main, platform::WindowId w, int position) {
-        if (seekPending_) {
-            seekPending_ = false;
-            out_ << "seeked " << position << " ms" << std::endl;
+        KaraokeController* controller = GetKaraokeController();
+        if (seekPending_ && controller != nullptr) {
+            // The player's own position, once the seek has taken it elsewhere.
+            const std::int64_t now = controller->GetPosition();
+            if (now > preSeek_ + 2000 || now < preSeek_ - 2000) {
+                seekPending_ = false;
+                out_ << "seeked " << now << " ms after " << platform::MonotonicMs() - seekAt_
+                     << " ms" << std::endl;
+            }
         }
         if (o_.dragTo < 0 || dragged_ || !main.Playing() || position < 1000) {
             return;
@@ -127,6 +133,8 @@ class SingerScript final : public platform::WindowHandler {
         Post(w, CMySlider::kReleased, slider);
         dragged_ = true;
         seekPending_ = true;
+        seekAt_ = platform::MonotonicMs();
+        preSeek_ = position;
     }
 
     void Screenshot(CKaraokePlayerDlg& dialog, int position) {
@@ -165,6 +173,8 @@ class SingerScript final : public platform::WindowHandler {
     bool seekPending_ = false, shot_ = false, closing_ = false, finished_ = false;
     double total_ = 0;
     int lastReport_ = 0;
+    std::uint64_t seekAt_ = 0;
+    std::int64_t preSeek_ = 0;
 };
 
 long Number(const cli::ArgumentReader& r, const char* name, long fallback) {

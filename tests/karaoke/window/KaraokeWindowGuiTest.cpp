@@ -1,0 +1,322 @@
+// The karaoke window for real: on a virtual X server, playing and recording
+// through ALSA's default device, which is a private PulseAudio server with
+// a null sink as the speakers and the monitor of a second null sink, into
+// which the singer's recording is played, as the microphone.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "content/HlfContainer.h"
+#include "platform/clock/Clock.h"
+#include "support/WatchedProcess.h"
+
+namespace {
+
+using testing_support::Kill;
+using testing_support::ReadFile;
+using testing_support::Shell;
+
+namespace fs = std::filesystem;
+
+const fs::path kBin = VOKARI_BIN_DIR;
+const fs::path kSong = kBin / "demo" / "morning-walk";
+
+fs::path WorkDir() {
+    static const fs::path dir = [] {
+        auto d = fs::path(VOKARI_BINARY_DIR) / "tmp" /
+                 ("KaraokeWindowGui-" + std::to_string(std::random_device{}()));
+        fs::remove_all(d);
+        fs::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
+fs::path Spawn(const std::string& name, const std::string& command) {
+    return testing_support::Spawn(WorkDir(), name, command);
+}
+
+bool WaitFor(const std::function<bool()>& done, unsigned ms) {
+    const std::uint64_t end = platform::MonotonicMs() + ms;
+    while (!done()) {
+        if (platform::MonotonicMs() >= end) {
+            return false;
+        }
+        platform::SleepMs(50);
+    }
+    return true;
+}
+
+// Xvfb and PulseAudio for the whole program, ended with it.
+class DisplayAndSound : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        ASSERT_EQ(Shell("command -v Xvfb >/dev/null && command -v pulseaudio >/dev/null && "
+                        "command -v pacat >/dev/null && command -v paplay >/dev/null && "
+                        "command -v ffmpeg >/dev/null"),
+                  0)
+            << "the karaoke window tests need xvfb, pulseaudio, pulseaudio-utils and ffmpeg";
+        const fs::path displayFile = WorkDir() / "display";
+        x_ = Spawn("xvfb", "Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>'" +
+                               displayFile.string() + "'");
+        std::string display;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                display = ReadFile(displayFile);
+                return !display.empty() && display.back() == '\n';
+            },
+            30000))
+            << "Xvfb did not start";
+        display.pop_back();
+        ::setenv("DISPLAY", (":" + display).c_str(), 1);
+        ::setenv("GDK_BACKEND", "x11", 1);
+        ::unsetenv("WAYLAND_DISPLAY");
+
+        const fs::path run = WorkDir() / "run";
+        fs::create_directories(run / "pulse");
+        fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
+        const std::string socket = (run / "pulse" / "native").string();
+        ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+        ::setenv("PULSE_RUNTIME_PATH", (run / "pulse").c_str(), 1);
+        ::setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+        pulse_ = Spawn("pulse",
+                       "pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no "
+                       "-F /dev/null --load='module-native-protocol-unix socket=" +
+                           socket +
+                           " auth-anonymous=1' --load='module-null-sink sink_name=speakers' "
+                           "--load='module-null-sink sink_name=micsink'");
+        ASSERT_TRUE(WaitFor([] { return Shell("pactl info >/dev/null 2>&1") == 0; }, 30000))
+            << "PulseAudio did not start";
+        ASSERT_EQ(Shell("pactl set-default-sink speakers && "
+                        "pactl set-default-source micsink.monitor"),
+                  0);
+        // Keeps the microphone's clock running before and after the singer.
+        zero_ = Spawn("silence",
+                      "pacat --playback --device=micsink --raw --format=s16le --rate=48000 "
+                      "--channels=2 /dev/zero");
+    }
+    void TearDown() override {
+        Kill(zero_);
+        Kill(pulse_);
+        Kill(x_);
+        std::error_code ec;
+        fs::remove_all(WorkDir(), ec);
+    }
+
+  private:
+    fs::path x_, pulse_, zero_;
+};
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new DisplayAndSound);
+
+// Runs vokari-cli with the arguments; each output line goes to onLine.
+int RunCli(const std::string& arguments, const std::function<void(const std::string&)>& onLine) {
+    const std::string command = "timeout 180 '" + (kBin / "vokari-cli").string() + "' " +
+                                arguments + " 2>>'" + (WorkDir() / "cli.log").string() + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return -1;
+    }
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        std::string line(buffer);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+            line.pop_back();
+        }
+        onLine(line);
+    }
+    const int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The samples of a 16-bit WAV file, mixed to one channel.
+std::vector<float> ReadWav(const fs::path& path, int& rate) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<float> samples;
+    const auto u32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 16 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3])) << 24;
+    };
+    int channels = 1;
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const std::string id(bytes.data() + at, 4);
+        const std::uint32_t size = u32(at + 4);
+        if (id == "fmt ") {
+            channels = static_cast<unsigned char>(bytes[at + 10]);
+            rate = static_cast<int>(u32(at + 12));
+        } else if (id == "data") {
+            const std::size_t end = std::min<std::size_t>(bytes.size(), at + 8 + size);
+            for (std::size_t i = at + 8; i + 2 * channels <= end; i += 2 * channels) {
+                float sum = 0;
+                for (int c = 0; c < channels; ++c) {
+                    sum += static_cast<float>(static_cast<std::int16_t>(
+                        static_cast<unsigned char>(bytes[i + 2 * c]) |
+                        static_cast<unsigned char>(bytes[i + 2 * c + 1]) << 8));
+                }
+                samples.push_back(sum / static_cast<float>(channels));
+            }
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return samples;
+}
+
+// Energy at frequency f, averaged over Hann-windowed frames of 8192
+// samples (about 6 Hz wide at 48 kHz).
+double Energy(const std::vector<float>& x, double f, int rate) {
+    constexpr std::size_t kFrame = 8192;
+    const double w = 2 * M_PI * f / rate;
+    const double k = 2 * std::cos(w);
+    double total = 0;
+    int frames = 0;
+    for (std::size_t start = 0; start + kFrame <= x.size(); start += kFrame / 2, ++frames) {
+        double s1 = 0, s2 = 0;
+        for (std::size_t i = 0; i < kFrame; ++i) {
+            const double hann = 0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(i) / kFrame);
+            const double s0 = hann * x[start + i] + k * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        total += s1 * s1 + s2 * s2 - k * s1 * s2;
+    }
+    return frames > 0 ? total / frames : 0;
+}
+
+// Log energies at quarter tones from 200 Hz, shifted by semitones.
+std::vector<double> LogSpectrum(const std::vector<float>& x, int rate, double semitones) {
+    constexpr int kBins = 80;  // up to about 2 kHz
+    std::vector<double> spectrum(kBins);
+    double mean = 0;
+    for (int b = 0; b < kBins; ++b) {
+        const double f = 200.0 * std::pow(2.0, b / 24.0 + semitones / 12.0);
+        spectrum[static_cast<std::size_t>(b)] = std::log(1.0 + Energy(x, f, rate));
+        mean += spectrum[static_cast<std::size_t>(b)] / kBins;
+    }
+    for (double& v : spectrum) {
+        v -= mean;
+    }
+    return spectrum;
+}
+
+// The shift in semitones (quarter steps, -4 ... 4) that best lays the
+// spectrum of reference over that of shifted.
+double SpectralShift(const std::vector<float>& reference, const std::vector<float>& shifted,
+                     int rate) {
+    const std::vector<double> ref = LogSpectrum(reference, rate, 0);
+    double best = 0, bestScore = -1e300;
+    for (int q = -16; q <= 16; ++q) {
+        const std::vector<double> other = LogSpectrum(shifted, rate, q / 4.0);
+        double score = 0;
+        for (std::size_t b = 0; b < ref.size(); ++b) {
+            score += ref[b] * other[b];
+        }
+        if (score > bestScore) {
+            bestScore = score;
+            best = q / 4.0;
+        }
+    }
+    return best;
+}
+
+std::vector<float> Slice(const std::vector<float>& x, int rate, double from, double to) {
+    const auto a = std::min(x.size(), static_cast<std::size_t>(from * rate));
+    const auto b = std::min(x.size(), static_cast<std::size_t>(to * rate));
+    return {x.begin() + static_cast<std::ptrdiff_t>(a), x.begin() + static_cast<std::ptrdiff_t>(b)};
+}
+
+double Number(const std::string& text, const std::string& key) {
+    const std::regex pattern(key + R"(\D*(-?[0-9.]+))");
+    std::smatch m;
+    return std::regex_search(text, m, pattern) ? std::stod(m[1].str()) : -1;
+}
+
+TEST(KaraokeWindowGuiTest, LivePerformanceIsKeptTwoSemitonesUpAndItsReplaySeeks) {
+    const fs::path data = WorkDir() / "data";
+    std::string done, record;
+    fs::path singer;
+    const int code =
+        RunCli("sing --music '" + (kSong / "music.mp3").string() + "' --lyric '" +
+                   (kSong / "lyric.hlf").string() + "' --data '" + data.string() +
+                   "' --layout small --play --key-up 2 --close-when-done",
+               [&](const std::string& line) {
+                   if (line.rfind("playing", 0) == 0 && singer.empty()) {
+                       singer = Spawn("singer", "paplay --device=micsink '" +
+                                                    (kSong / "singer-good.wav").string() + "'");
+                   } else if (line.rfind("done", 0) == 0) {
+                       done = line;
+                   } else if (line.rfind("record ", 0) == 0) {
+                       record = line.substr(7);
+                   }
+               });
+    if (!singer.empty()) {
+        Kill(singer);
+    }
+    ASSERT_EQ(code, 0) << ReadFile(WorkDir() / "cli.log").substr(0, 4000);
+    ASSERT_NE(done.find("kept 1"), std::string::npos) << done;
+    ASSERT_EQ(record, (data / "KTV" / "0000000001").string() + "/");
+
+    // The kept recording holds the music two semitones up.
+    const fs::path mixed = WorkDir() / "Mixed.wav";
+    ASSERT_EQ(hlf::DecipherFile((fs::path(record) / "Mixed.hlf").string(), mixed.string()),
+              hlf::Status::Ok);
+    ASSERT_EQ(Shell("ffmpeg -loglevel error -y -i '" + (kSong / "music.mp3").string() +
+                    "' -ac 1 -ar 48000 '" + (WorkDir() / "music.wav").string() + "'"),
+              0);
+    int mixedRate = 0, musicRate = 0;
+    const std::vector<float> kept = ReadWav(mixed, mixedRate);
+    const std::vector<float> music = ReadWav(WorkDir() / "music.wav", musicRate);
+    ASSERT_EQ(mixedRate, 48000);
+    // The intro, before the singer's first line.
+    const double shift =
+        SpectralShift(Slice(music, musicRate, 0.3, 2.3), Slice(kept, mixedRate, 0.3, 2.3), 48000);
+    EXPECT_EQ(shift, 2.0);
+
+    // The score matches the window-less performance of the same voice. The
+    // real-time path starts the singer a little after the music (the
+    // player's start and the sound server's buffers), which costs some
+    // pitch score: 15 points either way.
+    std::string cli;
+    ASSERT_EQ(RunCli("perform --music '" + (kSong / "music.mp3").string() + "' --lyric '" +
+                         (kSong / "lyric.hlf").string() + "' --voice '" +
+                         (kSong / "singer-good.wav").string() + "' --out '" +
+                         (WorkDir() / "perform").string() + "' --key 2",
+                     [&](const std::string& line) { cli += line; }),
+              0);
+    const double windowTotal = Number(done, "total");
+    const double cliTotal = Number(cli, "\"total\"");
+    EXPECT_NEAR(windowTotal, cliTotal, 15.0) << done << " / " << cli;
+    RecordProperty("window_total", std::to_string(windowTotal));
+    RecordProperty("cli_total", std::to_string(cliTotal));
+
+    // Its replay, dragged to 15 s, plays from 14.4 s (the mixer seeks in
+    // steps of 100 blocks of 16 ms).
+    double seeked = -1, after = -1;
+    ASSERT_EQ(RunCli("sing --replay 1 --data '" + data.string() +
+                         "' --layout small --drag-to 15000 --close-at 17000",
+                     [&](const std::string& line) {
+                         if (line.rfind("seeked", 0) == 0) {
+                             seeked = Number(line, "seeked");
+                             after = Number(line, "after");
+                         }
+                     }),
+              0);
+    ASSERT_GE(after, 0) << "the replay never moved to the dragged position";
+    // Where it plays from: the position seen, less what played since the drag.
+    EXPECT_GE(seeked, 14400 - 16);
+    EXPECT_LE(seeked, 14400 + after + 50) << "seen " << after << " ms after the drag";
+}
+
+}  // namespace
