@@ -127,7 +127,15 @@ class SingerScript final : public platform::WindowHandler {
         }
         CMySlider* bar = main.ProgressSlider();
         const auto slider = reinterpret_cast<std::uintptr_t>(bar);
-        Post(w, CMySlider::kPressed, 0, static_cast<std::intptr_t>(slider));
+        if (!main.ProgressDragged()) {
+            // First the press; the bar stops following the song once the
+            // window has taken it.
+            if (!pressPosted_) {
+                Post(w, CMySlider::kPressed, 0, static_cast<std::intptr_t>(slider));
+                pressPosted_ = true;
+            }
+            return;
+        }
         bar->SetPos(static_cast<int>(o_.dragTo));
         Post(w, CMySlider::kChanged, slider);
         Post(w, CMySlider::kReleased, slider);
@@ -170,7 +178,8 @@ class SingerScript final : public platform::WindowHandler {
     std::ostream& out_;
     platform::WindowId window_ = 0;
     bool ready_ = false, played_ = false, playingSeen_ = false, dragged_ = false;
-    bool seekPending_ = false, shot_ = false, closing_ = false, finished_ = false;
+    bool pressPosted_ = false, seekPending_ = false, shot_ = false, closing_ = false,
+         finished_ = false;
     double total_ = 0;
     int lastReport_ = 0;
     std::uint64_t seekAt_ = 0;

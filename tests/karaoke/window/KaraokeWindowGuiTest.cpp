@@ -211,21 +211,21 @@ std::vector<double> LogSpectrum(const std::vector<float>& x, int rate, double se
     return spectrum;
 }
 
-// The shift in semitones (quarter steps, -4 ... 4) that best lays the
+// The key change in whole semitones (-4 ... 4) that best lays the
 // spectrum of reference over that of shifted.
 double SpectralShift(const std::vector<float>& reference, const std::vector<float>& shifted,
                      int rate) {
     const std::vector<double> ref = LogSpectrum(reference, rate, 0);
     double best = 0, bestScore = -1e300;
-    for (int q = -16; q <= 16; ++q) {
-        const std::vector<double> other = LogSpectrum(shifted, rate, q / 4.0);
+    for (int q = -4; q <= 4; ++q) {
+        const std::vector<double> other = LogSpectrum(shifted, rate, q);
         double score = 0;
         for (std::size_t b = 0; b < ref.size(); ++b) {
             score += ref[b] * other[b];
         }
         if (score > bestScore) {
             bestScore = score;
-            best = q / 4.0;
+            best = q;
         }
     }
     return best;
@@ -282,6 +282,10 @@ TEST(KaraokeWindowGuiTest, LivePerformanceIsKeptTwoSemitonesUpAndItsReplaySeeks)
     // The intro, before the singer's first line.
     const double shift =
         SpectralShift(Slice(music, musicRate, 0.3, 2.3), Slice(kept, mixedRate, 0.3, 2.3), 48000);
+    EXPECT_EQ(
+        SpectralShift(Slice(music, musicRate, 0.3, 2.3), Slice(music, musicRate, 0.3, 2.3), 48000),
+        0.0)
+        << "the measure itself";
     EXPECT_EQ(shift, 2.0);
 
     // The score matches the window-less performance of the same voice. The
