@@ -28,6 +28,15 @@ if(VOKARI_TESTS)
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/skin/check-inventory.py
       --inventory ${PROJECT_SOURCE_DIR}/skin/inventory.txt --folder ${VOKARI_BIN_DIR})
   set_tests_properties(SkinInventoryTest PROPERTIES LABELS unit)
+  # The checker itself, on small skins that lack what the inventory names.
+  add_test(NAME SkinInventoryCheckerTest
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/skin/test_check_inventory.py)
+  set_tests_properties(SkinInventoryCheckerTest PROPERTIES LABELS unit)
+  # Every document of the skin builds in every culture with no attribute
+  # ignored, no picture missing and no text key without a text.
+  add_test(NAME SkinCheckTest
+    COMMAND $<TARGET_FILE:vokari-cli> skin check --skin ${VOKARI_BIN_DIR}/Skin/Vokari)
+  set_tests_properties(SkinCheckTest PROPERTIES LABELS unit)
 endif()
 
 include(GNUInstallDirs)

@@ -47,12 +47,16 @@ if [ "$quick" -eq 0 ]; then
 
   echo "== Threaded engines under ThreadSanitizer"
   tsan_dir="$top/build-tsan"
-  tsan_tests=(test_audio test_karaoke test_catalogue)
+  tsan_tests=(test_audio test_karaoke test_catalogue test_ui_controls test_evaluation_views)
+  # Binaries whose other tests drive uninstrumented GTK and Pango threads run
+  # only their tests of rows arriving from worker threads.
+  declare -A tsan_filter=([test_ui_controls]='*ListBox*:*RowView*:ListThread*')
   if "$here/setup.sh" --build-dir "$tsan_dir" --no-build -- -DVOKARI_TSAN=ON &&
      ninja -C "$tsan_dir" -j "$(nproc)" "${tsan_tests[@]}"; then
     for t in "${tsan_tests[@]}"; do
       TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
-        "$tsan_dir/tests/$t" --gtest_brief=1 || failed+=("$t under ThreadSanitizer")
+        "$tsan_dir/tests/$t" --gtest_brief=1 ${tsan_filter[$t]:+"--gtest_filter=${tsan_filter[$t]}"} ||
+        failed+=("$t under ThreadSanitizer")
     done
   else
     failed+=("ThreadSanitizer build")

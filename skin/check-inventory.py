@@ -7,8 +7,11 @@ Every picture of the inventory must exist in the folder as a PNG or GIF of
 non-zero size, and the pictures of one karaoke button must share one size (a
 state change must not make the button jump). Every text key must have a
 non-empty text in each culture's *.xaml files, and every caption key a
-non-empty text in section STRING of each karaoke caption file. Markup
-documents and their controls are checked by `vokari-cli skin check`.
+non-empty text in section STRING of each karaoke caption file. Every markup
+document must exist and be well-formed XML, and every control of the
+inventory must be named in its document or in the item templates that the
+document's lists name ("ItemStyle", "TitleStyle"). How the documents build
+(attributes, pictures, keys) is checked by `vokari-cli skin check`.
 Prints each fault and exits 1 when there is one.
 """
 import argparse
@@ -17,6 +20,7 @@ import os
 import re
 import struct
 import sys
+import xml.etree.ElementTree as ElementTree
 
 CULTURES = ("en-US", "zh-CN", "zh-TW")
 CAPTION_FILES = ("OndwickEnu.dll", "OndwickChs.dll", "OndwickCht.dll")
@@ -88,6 +92,56 @@ def caption_texts(path):
     return texts
 
 
+SKIN = os.path.join("Skin", "Vokari")
+TEMPLATE_ATTRIBUTES = ("ItemStyle", "TitleStyle")
+
+
+def read_document(folder, name):
+    """The element tree of a markup document of the skin, or None."""
+    path = os.path.join(folder, SKIN, name)
+    try:
+        return ElementTree.parse(path).getroot()
+    except (OSError, ElementTree.ParseError):
+        return None
+
+
+def check_documents(entries, folder, faults):
+    for number, (name,) in entries:
+        if not os.path.isfile(os.path.join(folder, SKIN, name)):
+            faults.append(f"line {number}: document {name} is missing")
+        elif read_document(folder, name) is None:
+            faults.append(f"line {number}: document {name} is not well-formed")
+
+
+def control_names(folder, name, seen=None):
+    """The names a document gives its controls, with those of the item and
+    title templates its lists build rows from."""
+    seen = set() if seen is None else seen
+    if name in seen:
+        return set()
+    seen.add(name)
+    root = read_document(folder, name)
+    if root is None:
+        return set()
+    names = set()
+    for element in root.iter():
+        if element.get("Name"):
+            names.add(element.get("Name"))
+        for attribute in TEMPLATE_ATTRIBUTES:
+            if element.get(attribute):
+                names |= control_names(folder, element.get(attribute) + ".cml", seen)
+    return names
+
+
+def check_controls(entries, folder, faults):
+    cache = {}
+    for number, (control, document) in entries:
+        if document not in cache:
+            cache[document] = control_names(folder, document)
+        if control not in cache[document]:
+            faults.append(f"line {number}: control {control} is not named in {document}")
+
+
 def check_texts(entries, folder, faults):
     for culture in CULTURES:
         texts = culture_texts(folder, culture)
@@ -115,6 +169,8 @@ def main():
     args = parser.parse_args()
     entries = read_inventory(args.inventory)
     faults = []
+    check_documents(entries.get("document", []), args.folder, faults)
+    check_controls(entries.get("control", []), args.folder, faults)
     check_pictures(entries.get("picture", []), args.folder, faults)
     check_texts(entries.get("text", []), args.folder, faults)
     check_captions(entries.get("caption", []), args.folder, faults)

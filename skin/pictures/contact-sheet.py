@@ -76,14 +76,15 @@ def flow(folder, paths, top, max_height=200, title=None):
         w, h = png_size(path)
         scale = min(1.0, max_height / h, (SHEET_WIDTH - 40) / w)
         sw, sh = w * scale, h * scale
-        box = max(sw, 150)
+        label = rel.replace("Skin/Vokari/", "").replace("Skin/", "")
+        suffix = f" ({w}×{h})" if scale < 1.0 else ""
+        # Room for the label too (12 px text is about 6.5 px a character).
+        box = max(sw, 150, 6.5 * len(label + suffix))
         if x + box > SHEET_WIDTH - 20:
             x, y, row_height = 20, y + row_height + 34, 0
         parts.append(f'<rect x="{x - 1}" y="{y - 1}" width="{sw + 2}" height="{sh + 2}" '
                      'fill="none" stroke="#343B5C" stroke-dasharray="3 3"/>')
         parts.append(image(path, x, y, sw, sh))
-        label = rel.replace("Skin/Vokari/", "").replace("Skin/", "")
-        suffix = f" ({w}×{h})" if scale < 1.0 else ""
         parts.append(text(x, y + sh + 16, label + suffix, 12))
         x += box + 24
         row_height = max(row_height, sh)
@@ -162,6 +163,32 @@ def main():
            "Skin/Vokari/Main/Waiting.gif", "Skin/Vokari/Song/Empty.png",
            "Skin/Vokari/Main/AppIcon.png", "Skin/Vokari/Main/AppIcon48.png"]
     more, y = flow(folder, app, y, 128, "Main window: waiting dialog, song placeholder, icon")
+    parts += more
+    faces = [f"Skin/Vokari/{name}{state}.png" for name in generate.FACES
+             for state in generate.FACE_STATES]
+    faces += [f"Skin/Vokari/Tab/{name}{state}.png" for name in generate.TABS
+              for state in ("_over", "_down", "_checked")]
+    faces += [f"Skin/Vokari/{name}{state}.png" for name in generate.ICON_BUTTONS
+              for state in generate.FACE_STATES]
+    more, y = flow(folder, faces, y, 60, "Main window: button faces (normal, _over, _down, "
+                   "_disabled; tabs _over, _down, _checked)")
+    parts += more
+    tiles = [f"Skin/Vokari/Singer/{name}{state}.png" for name in generate.SINGER_TILES
+             for state in generate.FACE_STATES]
+    more, y = flow(folder, tiles, y, 120, "Main window: singer category tiles")
+    parts += more
+    others = [f"Skin/Vokari/List/Row{state}.png" for state in ("", "_over", "_selected")]
+    others += ["Skin/Vokari/List/ScrollBg.png", "Skin/Vokari/List/ScrollThumb.png",
+               "Skin/Vokari/List/ScrollThumb_over.png", "Skin/Vokari/List/ScrollThumb_down.png",
+               "Skin/Vokari/Main/Field.png", "Skin/Vokari/Main/Field_disabled.png",
+               "Skin/Vokari/Main/ImgBR.png"]
+    others += [f"Skin/Vokari/Main/Notice{n}.png"
+               for n in ("Network", "Server", "Download", "KTV", "Songs", "Search")]
+    others += ["Skin/Vokari/Main/bg.png", "Skin/Vokari/Main/Exception.png",
+               "Skin/Vokari/Dialog/MessageBox.png", "Skin/Vokari/Dialog/Update.png",
+               "Skin/Vokari/Dialog/List.png"]
+    more, y = flow(folder, others, y, 200, "Main window: rows, scroll bar, fields, notices, "
+                   "backgrounds (scaled)")
     parts += more
     sheet = (f'<svg xmlns="http://www.w3.org/2000/svg" width="{SHEET_WIDTH}" height="{int(y)}">'
              f'<rect width="100%" height="100%" fill="{BACKGROUND}"/>' + "".join(parts) + "</svg>")

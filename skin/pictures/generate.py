@@ -338,6 +338,196 @@ def skin_pictures():
     return out
 
 
+# ---- the main window's skin (Skin/Vokari) ----
+
+# Pressable faces: (width, height, corner radius). Each gets a normal, "_over",
+# "_down" and "_disabled" picture; "Accent" faces keep an amber rim when idle
+# (the one action a row or dialog leads to), "Tab" faces are clear until
+# hovered and amber when checked.
+FACES = {
+    "Button/Small": (100, 36, 8), "Button/SmallAccent": (100, 36, 8),
+    "Button/Dialog": (120, 40, 8), "Button/DialogAccent": (120, 40, 8),
+    "Button/Wide": (220, 44, 10),
+    "Button/Index": (32, 32, 6), "Button/IndexWide": (52, 32, 6),
+    "Button/SingerName": (176, 44, 8),
+}
+# Tab widths follow their longest text at 15 px bold (English is the widest).
+TABS = {"Newest": 104, "Ranking": 96, "Singer": 100, "MyDownload": 140, "MyKTV": 164,
+        "About": 88}
+TAB_HEIGHT = 40
+# Icon buttons: (width, height, glyph, radius); the glyph fills 60 % of the height.
+ICON_BUTTONS = {
+    "Main/Minimize": (32, 32, "minimize", 8), "Main/Close": (32, 32, "close", 8),
+    "Main/Search": (44, 40, "search", 8), "Dialog/Close": (28, 28, "close", 7),
+}
+# The singer category tiles and their glyphs.
+SINGER_TILES = {"Male": "singer_male", "Female": "singer_female", "All": "singer_all"}
+TILE_W, TILE_H = 296, 240
+MAIN_W, MAIN_H, HEADER_H = 1024, 680, 56
+ROW_W, ROW_H = 952, 64
+FACE_STATES = ("", "_over", "_down", "_disabled")
+
+
+def face_look(state, accent=False):
+    if state == "_disabled":
+        return dict(top=DISABLED_FILL, bottom=DISABLED_FILL, rim=DISABLED_RIM, dash=True,
+                    shine=False, ink=DISABLED_INK)
+    if state in ("_down", "_checked"):
+        return dict(top=ACCENT, bottom=ACCENT_DEEP, rim=ACCENT_LIGHT, dash=False, shine=False,
+                    ink=INK_ON_ACCENT)
+    if state == "_over":
+        return dict(top="#4A5A82", bottom=SLATE_LIGHT, rim=ACCENT_LIGHT, dash=False, shine=True,
+                    ink="#FFFFFF")
+    return dict(top="#36426A", bottom="#232B47", rim=ACCENT if accent else RIM, dash=False,
+                shine=True, ink=ACCENT if accent else INK)
+
+
+def face_body(width, height, radius, look, ident="f"):
+    dash = ' stroke-dasharray="4 3"' if look["dash"] else ""
+    body = (f'<defs>{gradient(ident, look["top"], look["bottom"])}</defs>'
+            f'<rect x="1" y="1" width="{width - 2}" height="{height - 2}" rx="{radius}" '
+            f'fill="url(#{ident})" stroke="{look["rim"]}" stroke-width="1.5"{dash}/>')
+    if look["shine"]:
+        body += (f'<rect x="3" y="3" width="{width - 6}" height="{height * 0.42:.1f}" '
+                 f'rx="{max(radius - 2, 2)}" fill="#FFFFFF" fill-opacity="0.08"/>')
+    return body
+
+
+def face_svg(width, height, radius, state, accent=False):
+    return svg(width, height, face_body(width, height, radius, face_look(state, accent)))
+
+
+def glyph_at(name, ink, x, y, size):
+    """A 64-unit glyph scaled to size pixels with its top-left corner at (x, y)."""
+    scale = size / 64
+    return (f'<g transform="translate({x:.2f} {y:.2f}) scale({scale:.4f})">'
+            + read_glyph(name).replace("@INK@", ink) + '</g>')
+
+
+def icon_button_svg(width, height, glyph, radius, state):
+    look = face_look(state)
+    size = height * 0.9
+    body = face_body(width, height, radius, look)
+    shift = 1 if state == "_down" else 0
+    return svg(width, height, body + glyph_at(glyph, look["ink"], (width - size) / 2,
+                                               (height - size) / 2 + shift, size))
+
+
+def tab_svg(width, state):
+    look = face_look("_checked" if state == "_checked" else state)
+    if state == "_over":
+        look.update(top="#333D60", bottom="#2A3350", rim=SLATE_LIGHT)
+    return svg(width, TAB_HEIGHT, face_body(width, TAB_HEIGHT, TAB_HEIGHT / 2 - 2, look))
+
+
+def singer_tile_svg(glyph, state):
+    look = face_look(state)
+    body = face_body(TILE_W, TILE_H, 16, look)
+    ink = look["ink"] if state in ("_down", "_disabled") else ACCENT
+    disc = "#00000000" if state == "_down" else "#0B0A1A"
+    body += f'<circle cx="{TILE_W / 2}" cy="96" r="62" fill="{disc}" fill-opacity="0.35"/>'
+    return svg(TILE_W, TILE_H, body + glyph_at(glyph, ink, TILE_W / 2 - 56, 40, 112))
+
+
+def main_background_svg():
+    w, h = MAIN_W, MAIN_H
+    body = (f'<defs>{gradient("stage", STAGE_TOP, STAGE_BOTTOM)}'
+            f'{gradient("head", "#221E44", "#17142F")}'
+            '<radialGradient id="spot" cx="0.5" cy="0" r="0.75">'
+            f'<stop offset="0" stop-color="{SLATE_LIGHT}" stop-opacity="0.30"/>'
+            f'<stop offset="1" stop-color="{SLATE_LIGHT}" stop-opacity="0"/></radialGradient>'
+            f'<clipPath id="c"><rect width="{w}" height="{h}" rx="12"/></clipPath></defs>'
+            f'<g clip-path="url(#c)"><rect width="{w}" height="{h}" fill="url(#stage)"/>'
+            f'<rect y="{HEADER_H}" width="{w}" height="{h - HEADER_H}" fill="url(#spot)"/>'
+            f'<rect width="{w}" height="{HEADER_H}" fill="url(#head)"/>'
+            f'<rect y="{HEADER_H}" width="{w}" height="1" fill="{LINE}"/>'
+            f'<rect x="{w * 0.3}" y="{HEADER_H}" width="{w * 0.4}" height="1" fill="{ACCENT}" '
+            'fill-opacity="0.55"/></g>'
+            f'<rect x="0.75" y="0.75" width="{w - 1.5}" height="{h - 1.5}" rx="11.5" fill="none" '
+            f'stroke="{RIM}" stroke-opacity="0.45" stroke-width="1.5"/>')
+    return svg(w, h, body)
+
+
+def dialog_svg(width, height, header=44):
+    body = (f'<defs>{gradient("d", "#26224A", "#15122C")}</defs>'
+            f'<rect x="1" y="1" width="{width - 2}" height="{height - 2}" rx="12" fill="url(#d)" '
+            f'stroke="{RIM}" stroke-width="1.5"/>'
+            f'<rect x="16" y="{header}" width="{width - 32}" height="1" fill="{LINE}"/>'
+            f'<rect x="{width * 0.3}" y="{header}" width="{width * 0.4}" height="1" '
+            f'fill="{ACCENT}" fill-opacity="0.55"/>')
+    return svg(width, height, body)
+
+
+def field_svg(width, height, disabled=False):
+    fill, rim = ("#161427", DISABLED_RIM) if disabled else ("#0E0C20", SLATE_LIGHT)
+    return svg(width, height, (
+        f'<rect x="0.75" y="0.75" width="{width - 1.5}" height="{height - 1.5}" rx="8" '
+        f'fill="{fill}" stroke="{rim}" stroke-width="1.5"/>'))
+
+
+def row_svg(state):
+    fill, rim, opacity = {"": (SURFACE, LINE, 0.55), "_over": (SLATE, SLATE_LIGHT, 0.9),
+                          "_selected": (SLATE, ACCENT, 0.9)}[state]
+    body = (f'<rect x="0.5" y="0.5" width="{ROW_W - 1}" height="{ROW_H - 1}" rx="10" '
+            f'fill="{fill}" fill-opacity="{opacity}" stroke="{rim}"/>')
+    if state == "_selected":
+        body += f'<rect x="0" y="12" width="4" height="{ROW_H - 24}" rx="2" fill="{ACCENT}"/>'
+    return svg(ROW_W, ROW_H, body)
+
+
+def notice_svg(glyph, ink):
+    """The picture of an empty or failed page: a glyph in a soft disc."""
+    body = (f'<circle cx="48" cy="48" r="46" fill="{SLATE}" fill-opacity="0.6" stroke="{LINE}" '
+            'stroke-width="2"/>')
+    return svg(96, 96, body + glyph_at(glyph, ink, 16, 16, 64))
+
+
+def main_window_pictures():
+    out = {}
+    root = "Skin/Vokari/"
+    for name, (w, h, r) in FACES.items():
+        for state in FACE_STATES:
+            out[f"{root}{name}{state}.png"] = face_svg(w, h, r, state, "Accent" in name)
+    for name, width in TABS.items():
+        for state in ("_over", "_down", "_checked"):
+            out[f"{root}Tab/{name}{state}.png"] = tab_svg(width, state)
+    for name, (w, h, glyph, r) in ICON_BUTTONS.items():
+        for state in FACE_STATES:
+            out[f"{root}{name}{state}.png"] = icon_button_svg(w, h, glyph, r, state)
+    for name, glyph in SINGER_TILES.items():
+        for state in FACE_STATES:
+            out[f"{root}Singer/{name}{state}.png"] = singer_tile_svg(glyph, state)
+    for state in ("", "_over", "_selected"):
+        out[f"{root}List/Row{state}.png"] = row_svg(state)
+    out[f"{root}List/ScrollBg.png"] = svg(8, 120, (
+        f'<rect x="1" y="0.5" width="6" height="119" rx="3" fill="#0B0A1A" stroke="{LINE}"/>'))
+    for state, colour in (("", RIM), ("_over", ACCENT_LIGHT), ("_down", ACCENT)):
+        out[f"{root}List/ScrollThumb{state}.png"] = svg(8, 60, (
+            f'<rect x="0.5" y="0.5" width="7" height="59" rx="3.5" fill="{colour}"/>'))
+    out[f"{root}Tab/Bar.png"] = svg(720, 48, (
+        f'<rect x="0.5" y="0.5" width="719" height="47" rx="23.5" fill="#0E0C20" '
+        f'fill-opacity="0.6" stroke="{LINE}"/>'))
+    out[f"{root}Main/bg.png"] = main_background_svg()
+    out[f"{root}Main/Field.png"] = field_svg(200, 40)
+    out[f"{root}Main/Field_disabled.png"] = field_svg(200, 40, True)
+    out[f"{root}Main/Exception.png"] = svg(976, 448, (
+        f'<rect x="0.5" y="0.5" width="975" height="447" rx="14" fill="#15122C" '
+        f'stroke="{LINE}"/>'))
+    for name, glyph, ink in (("Network", "network_off", ACCENT), ("Server", "server_busy", ACCENT),
+                             ("Download", "download", RIM), ("KTV", "mic", RIM),
+                             ("Songs", "music", RIM), ("Search", "search", RIM)):
+        out[f"{root}Main/Notice{name}.png"] = notice_svg(glyph, ink)
+    out[f"{root}Main/ImgBR.png"] = svg(132, 16, "".join(
+        f'<rect x="{i * 6}" y="{16 - hgt}" width="4" height="{hgt}" rx="1.5" fill="{ACCENT}" '
+        f'fill-opacity="{0.35 + 0.04 * (i % 5)}"/>'
+        for i, hgt in enumerate([4, 8, 12, 7, 14, 10, 5, 9, 13, 16, 11, 6, 8, 12, 15, 9, 4, 7,
+                                 11, 14, 8, 5])))
+    out[f"{root}Dialog/MessageBox.png"] = dialog_svg(440, 240)
+    out[f"{root}Dialog/Update.png"] = dialog_svg(480, 380)
+    out[f"{root}Dialog/List.png"] = field_svg(432, 176)
+    return out
+
+
 def render(svg_text, target, work, keep_svg):
     os.makedirs(os.path.dirname(target), exist_ok=True)
     source = os.path.join(work, "picture.svg")
@@ -368,6 +558,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         pictures = karaoke_pictures()
         pictures.update(skin_pictures())
+        pictures.update(main_window_pictures())
         for path, text in sorted(pictures.items()):
             render(text, os.path.join(args.out, path), work, args.keep_svg)
         waiting_gif(os.path.join(args.out, "Skin/Vokari/Main/Waiting.gif"), work)

@@ -7,6 +7,7 @@
 #include "ui/controls/CLayerDialog.h"
 #include "ui/controls/CxSkinButton2.h"
 #include "ui/controls/CxSkinComboBox.h"
+#include "ui/controls/CxSkinListBox.h"
 #include "ui/controls/CxSkinObject.h"
 #include "ui/controls/CxSkinPanel.h"
 #include "ui/controls/CxSkinScrollbar.h"
@@ -130,6 +131,21 @@ int CBaseHandler::ShowMessage(int style, const std::wstring& text1,
                                        messageY_);
 }
 
+int CBaseHandler::RunWithWaitingDialog(const std::function<bool(CWaitingWorker&)>& job,
+                                       void* context, const std::wstring& prompt,
+                                       bool alternateBackground, const platform::Rect& rect) {
+    IHandlerEnvironment* environment = Environment();
+    if (!environment || environment->Exiting()) {
+        return CWaitingWorker::kResultCancel;
+    }
+    return environment->RunWithWaitingDialog(job, context, prompt, alternateBackground, rect);
+}
+
+bool CBaseHandler::Exiting() {
+    IHandlerEnvironment* environment = Environment();
+    return environment && environment->Exiting();
+}
+
 // ---- the document ----
 
 void CBaseHandler::OnContentLoaded() {
@@ -163,6 +179,10 @@ void CBaseHandler::ConnectTree(CLayerWnd& element, bool isRoot) {
     } else if (auto* combo = dynamic_cast<CxSkinComboBox*>(&element)) {
         // Its button, edit area and list report to the combo box.
         combo->SetListener(this);
+        return;
+    } else if (auto* list = dynamic_cast<CxSkinListBox*>(&element)) {
+        // Its rows and scroll bar report to the list.
+        list->SetListener(this);
         return;
     } else if (dynamic_cast<CxSkinScrollbar*>(&element)) {
         // Scroll bars belong to the panel or list that made them.

@@ -9,6 +9,7 @@
 // activated (and may then open the waiting dialog) from the loop after the
 // navigation has returned and released the handler lock. A page that is
 // destroyed leaves the page cache with it.
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "pages/IHandler.h"
 
 class CLayerWnd;
+class CWaitingWorker;
 class CxSkinPanel;
 class IHandlerEnvironment;
 
@@ -91,6 +93,8 @@ class CBaseHandler : public IHandler, public CDynamicObject, public IDownloadMan
     void OnComboCloseUp(const std::wstring&) override {}
     void OnComboEnter(const std::wstring&, const std::wstring&) override {}
     void OnComboEditChanged(const std::wstring&) override {}
+    void OnSelChanged(const std::wstring&, int) override {}
+    void OnHighlight(const std::wstring&, int) override {}
     // Enter in the search box runs the search.
     void OnEnter(const std::wstring& name, const std::wstring& text) override;
     void OnContextMenu(const std::wstring&) override {}
@@ -136,6 +140,13 @@ class CBaseHandler : public IHandler, public CDynamicObject, public IDownloadMan
     // The message box at the handler's message offsets from the main window.
     int ShowMessage(int style, const std::wstring& text1, const std::optional<std::wstring>& text2,
                     int type);
+    // The waiting dialog over the main window while job runs (1 when it
+    // returned true, 2 otherwise). The program may have begun to end while
+    // the dialog was open: callers check Exiting() before going on.
+    int RunWithWaitingDialog(const std::function<bool(CWaitingWorker&)>& job, void* context,
+                             const std::wstring& prompt, bool alternateBackground,
+                             const platform::Rect& rect);
+    static bool Exiting();
     // The page that the next navigation makes current is not activated.
     void SuppressNextActivation() { suppressActivation_ = true; }
 

@@ -59,9 +59,9 @@ int CShellDialogs::ShowMessageBox(CLayerDialog* parent, int style, const std::ws
     return OnLoopThread([=, this] {
         // The page handler of the box reads its parameters back from here.
         dictionary_.SetEntry(kText1Key, text1);
-        if (text2) {
-            dictionary_.SetEntry(kText2Key, *text2);
-        }
+        // A box without a second text clears it: the entry would otherwise
+        // still hold the previous message's detail and show it again.
+        dictionary_.SetEntry(kText2Key, text2 ? *text2 : std::wstring());
         dictionary_.SetEntry(kTypeKey, std::to_wstring(type));
         dictionary_.SetEntry(kStyleKey, std::to_wstring(style));
         const platform::WindowId main = MainWindowId();

@@ -21,9 +21,7 @@ bool IsEmpty(const platform::Rect& r) {
 
 CWaitingDialog::CWaitingDialog(platform::UiLoop& loop, platform::WindowId parent,
                                std::wstring skinFolder)
-    : CUIDialog(loop, L"", parent), skinFolder_(std::move(skinFolder)) {
-    SetDragEnabled(false);
-}
+    : CUIDialog(loop, L"", parent), skinFolder_(std::move(skinFolder)) {}
 
 CWaitingDialog::~CWaitingDialog() {
     // The animation stops with its control, before the worker is waited for.

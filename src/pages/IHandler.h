@@ -7,6 +7,7 @@
 #include "platform/ui/UiTypes.h"
 #include "ui/controls/IxSkinButtonListener.h"
 #include "ui/controls/IxSkinComboBoxListener.h"
+#include "ui/controls/IxSkinListBoxListener.h"
 #include "ui/controls/IxSkinMenuListener.h"
 #include "ui/controls/IxSkinPanelListener.h"
 #include "ui/controls/IxSkinScrollbarListener.h"
@@ -17,11 +18,12 @@
 class IxSkinObject;
 class CLayerDialog;
 
-// The listener interfaces of the list box and the list controls join the
-// bases as their controls land.
+// The listener interfaces of the list controls with rows of controls join
+// the bases as those controls land.
 class IHandler : public IxSkinPanelListener,
                  public IxSkinButtonListener,
                  public IxSkinComboBoxListener,
+                 public IxSkinListBoxListener,
                  public IxSkinTextBoxListener,
                  public IxSkinMenuListener,
                  public IxSkinSliderListener,

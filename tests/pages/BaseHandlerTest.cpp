@@ -6,6 +6,7 @@
 #include "PagesFixture.h"
 #include "platform/text/Utf.h"
 #include "ui/controls/CxSkinButton2.h"
+#include "ui/controls/CxSkinListBox.h"
 #include "ui/controls/CxSkinTextBox.h"
 
 namespace pages_test {
@@ -65,7 +66,6 @@ TEST_F(Navigation, ReloadingTheCachedCurrentPageBuildsItAgainAndCachesTheNewOne)
     PlaceFrame(L"Newest");
     handler_->Navigate(L"About", false);
     handler_->Navigate(L"Newest", false);
-    IHandler* old = Shown();
     TakeLog();
 
     // The destroyed page must not be taken from the cache (under ASan a
@@ -73,7 +73,7 @@ TEST_F(Navigation, ReloadingTheCachedCurrentPageBuildsItAgainAndCachesTheNewOne)
     handler_->Navigate(L"Newest", true);
     EXPECT_EQ(environment_.loads[L"Newest"], 2);
     ASSERT_NE(Shown(), nullptr);
-    EXPECT_NE(Shown(), old);
+    // The old page closed and a new one was built in its place.
     EXPECT_EQ(TakeLog(), (Log{L"Newest close", L"Newest loaded"}));
 
     handler_->Navigate(L"About", false);
@@ -139,6 +139,16 @@ TEST_F(Navigation, AnEmptyNameOrAMissingAreaNavigatesNowhere) {
     EXPECT_EQ(handler_->CurrentPage(), nullptr);
 }
 
+TEST_F(Navigation, AWaitingDialogRunsItsJobButIsNotOpenedOnceTheProgramEnds) {
+    int runs = 0;
+    auto job = [&runs](CWaitingWorker&) { return ++runs, true; };
+    EXPECT_EQ(handler_->RunWithWaitingDialog(job, nullptr, L"Loading", false, {}), 1);
+    environment_.exiting = true;
+    EXPECT_EQ(handler_->RunWithWaitingDialog(job, nullptr, L"Loading", false, {}), 2);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(environment_.waitingPrompts, (Log{L"Loading"}));
+}
+
 class ChildPages : public Fixture {};
 
 TEST_F(ChildPages, EmbeddedPagesAndFramesOfPagesAreFoundRefreshedAndBroadcastTo) {
@@ -181,6 +191,25 @@ TEST_F(ChildPages, TheHandlersControlsReportToItButAPagesControlsToThePage) {
     handler_->ConnectControls(*dialog_);
     EXPECT_EQ(button->Listener(), static_cast<IxSkinButtonListener*>(handler_));
     EXPECT_EQ(inPage->Listener(), static_cast<IxSkinButtonListener*>(Shown()));
+}
+
+TEST_F(ChildPages, AListReportsTheChosenRowToTheHandler) {
+    auto* list = new CxSkinListBox();
+    list->SetName(L"Rows");
+    list->CxSkinCtrl::Create({0, 100, 200, 200}, dialog_.get(), 0);
+    list->AddString(L"first");
+    list->AddString(L"second");
+    handler_->ConnectControls(*dialog_);
+    dialog_->ShowDialog(true);
+    // A click on the second row (rows are 24 pixels high).
+    const platform::Rect window = loop_.GetRect(dialog_->Window());
+    const platform::Point at{window.left + 20, window.top + 100 + 24 + 10};
+    backend_.Move(at);
+    backend_.Press(at);
+    backend_.Release(at);
+    while (loop_.RunPending()) {
+    }
+    EXPECT_EQ(handler_->selections, (Log{L"Rows 1"}));
 }
 
 // ---- network errors ----

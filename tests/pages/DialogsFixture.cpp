@@ -11,6 +11,7 @@
 #include "ui/cml/CCmlController.h"
 #include "ui/cml/CCmlHandlerHolder.h"
 #include "ui/controls/CxSkinButton2.h"
+#include "ui/controls/CxSkinImageCache.h"
 #include "ui/controls/CxSkinPanel.h"
 #include "ui/controls/CxSkinStatic2.h"
 
@@ -58,6 +59,9 @@ bool DialogEnvironment::LoadWindow(CUIDialog& dialog, const std::wstring& name) 
     if (!buildable || name != CShellDialogs::kMessageBoxDocument) {
         return false;
     }
+    if (controller) {
+        return controller->LoadWindow(controller->DocumentPath(name), &dialog, nullptr);
+    }
     // What the markup layer does with a document whose window names a
     // registered handler.
     IEventListener* handler = CCmlHandlerHolder::Attach(dialog, CDynamicClass::Create(name));
@@ -92,6 +96,9 @@ void DialogEnvironment::UnregisterDialog(CUIDialog& dialog) {
 
 DialogsFixture::DialogsFixture()
     : skin_(folder_.Folder() + L"Skin/"), dictionary_(folder_.Folder()) {
+    // Pictures are cached by their path under the skin folder, whichever
+    // folder holds it: each test starts with its own.
+    CxSkinImageCache::Instance().Clear();
     Picture("DialogWaiting/bg.png", kBackgroundWidth, kBackgroundHeight);
     Picture("DialogWaiting/bg2.png", kAlternateWidth, kAlternateHeight);
     // A one-frame picture stands in for the animation.
@@ -118,6 +125,9 @@ DialogsFixture::DialogsFixture()
 DialogsFixture::~DialogsFixture() {
     dialogs_.reset();
     main_.reset();
+    environment_->controller = nullptr;
+    controller_.reset();
+    CxSkinImageCache::Instance().Clear();
     CBaseHandler::SetEnvironment(nullptr);
     CUIDialog::SetEnvironment(nullptr);
 }
@@ -128,6 +138,15 @@ void DialogsFixture::Picture(const std::string& name, int width, int height) {
     platform::Surface surface(width, height);
     surface.Fill(0xFF204060);
     ASSERT_TRUE(surface.SavePng(platform::FromUtf8(path.string())));
+}
+
+void DialogsFixture::UseMarkup() {
+    const fs::path fixture = fs::path(VOKARI_SOURCE_DIR) / "tests/pages/fixture";
+    for (const char* name : {"DesignDictResource.cml", "DialogMessageBox.cml"}) {
+        fs::copy_file(fixture / name, folder_.Path() / "Skin" / name);
+    }
+    controller_ = std::make_unique<CCmlController>(skin_, &language_, &handlers_);
+    environment_->controller = controller_.get();
 }
 
 void DialogsFixture::WhenOpen(std::function<void(CUIDialog&)> action) {

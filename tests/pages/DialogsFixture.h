@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "app/startup/CLanguageDictionary.h"
+#include "pages/CRegisteredHandlers.h"
 #include "pages/CShellDialogs.h"
 #include "pages/IHandlerEnvironment.h"
 #include "platform/clock/Clock.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/UiLoop.h"
 #include "support/TempDir.h"
+#include "ui/cml/CCmlController.h"
+#include "ui/cml/CCmlDictionaryLanguage.h"
 #include "ui/controls/CUIDialog.h"
 #include "ui/controls/IxUIDialogEnvironment.h"
 
@@ -29,6 +32,8 @@ namespace pages_test {
 class DialogEnvironment : public IxUIDialogEnvironment {
   public:
     explicit DialogEnvironment(platform::UiLoop& loop) : loop_(loop) {}
+    // Builds the documents with this controller instead (null: in code).
+    CCmlController* controller = nullptr;
     bool LoadWindow(CUIDialog& dialog, const std::wstring& name) override;
     // Keeps the dialog and hands it to onOpen (once) from its modal loop.
     void RegisterDialog(CUIDialog& dialog) override;
@@ -88,6 +93,9 @@ class DialogsFixture : public ::testing::Test {
 
     // A PNG of one colour at name (relative to the skin folder).
     void Picture(const std::string& name, int width, int height);
+    // Dialogs are built from the documents of tests/pages/fixture by the
+    // markup controller.
+    void UseMarkup();
     // Runs on the next dialog that opens, inside its modal loop, once it is
     // built and shown.
     void WhenOpen(std::function<void(CUIDialog&)> action);
@@ -105,6 +113,9 @@ class DialogsFixture : public ::testing::Test {
     platform::UiLoop loop_{backend_, clock_};
     CLanguageDictionary dictionary_;
     std::unique_ptr<DialogEnvironment> environment_;
+    CCmlDictionaryLanguage language_{dictionary_};
+    CRegisteredHandlers handlers_;
+    std::unique_ptr<CCmlController> controller_;
     std::unique_ptr<CxSkinDialog> main_;
     std::unique_ptr<CShellDialogs> dialogs_;
     CShellDialogs* dialogsPointer_ = nullptr;

@@ -93,6 +93,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 class MessageBox : public DialogsFixture {};
 
+TEST_F(MessageBox, BuiltFromItsMarkupTheBoxShowsTheStyleAndAnswersFromItsButtons) {
+    UseMarkup();
+    Shown shown;
+    WhenOpen([&](CUIDialog& box) {
+        shown = Inspect(box, 2);
+        Click(box, L"BtnNo");
+    });
+    EXPECT_EQ(dialogs_->ShowMessageBox(nullptr, 2, L"Moon River", std::wstring(L"Delete it?"), 52,
+                                       -1, -1),
+              7);
+    EXPECT_EQ(shown.panels, (std::vector<bool>{false, true, false, false}));
+    EXPECT_EQ(shown.text1, L"Moon River");
+    EXPECT_EQ(shown.text2, L"Delete it?");
+    EXPECT_FALSE(shown.close);
+    EXPECT_TRUE(shown.yes);
+    EXPECT_TRUE(shown.no);
+}
+
 TEST_F(MessageBox, AStyleWithoutAPanelHidesThemAllAndStillSetsUpTheButtons) {
     Shown shown;
     WhenOpen([&](CUIDialog& box) {
@@ -130,13 +148,13 @@ TEST_F(MessageBox, AButtonTextOverrideAppliesToTheNextBoxOnly) {
     EXPECT_EQ(third.closeText, L"Understood");
 }
 
-TEST_F(MessageBox, TheParametersStayInTheDictionaryAndASecondTextIsOnlyWrittenWhenGiven) {
+TEST_F(MessageBox, TheParametersStayInTheDictionaryAndABoxWithoutASecondTextClearsIt) {
     WhenOpen([&](CUIDialog& box) { Click(box, L"BtnClose"); });
     dialogs_->ShowMessageBox(nullptr, 1, L"title", std::wstring(L"detail"), 16, -1, -1);
     WhenOpen([&](CUIDialog& box) { Click(box, L"BtnClose"); });
     dialogs_->ShowMessageBox(nullptr, 3, L"message", std::nullopt, 0, -1, -1);
     EXPECT_EQ(dictionary_.Lookup(L"ml_Message_Text_1"), L"message");
-    EXPECT_EQ(dictionary_.Lookup(L"ml_Message_Text_2"), L"detail");
+    EXPECT_EQ(dictionary_.Lookup(L"ml_Message_Text_2"), L"");
     EXPECT_EQ(dictionary_.Lookup(L"ml_Message_Type"), L"0");
     EXPECT_EQ(dictionary_.Lookup(L"ml_Message_Style"), L"3");
 }
@@ -161,6 +179,20 @@ TEST_F(MessageBox, TheAddressButtonOpensItsTagAndTheBoxStaysOpen) {
     CMessageBoxHandler::SetUrlOpener(nullptr);
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(opened, std::vector<std::wstring>{L"https://example.invalid/driver"});
+}
+
+TEST_F(MessageBox, ACommandByControlIdentifierIsDispatchedLikeAClickOnThatControl) {
+    int unknown = 0, known = -1;
+    WhenOpen([&](CUIDialog& box) {
+        auto* handler = dynamic_cast<CDialogHandler*>(box.GetPageHandler());
+        ASSERT_NE(handler, nullptr);
+        unknown = handler->OnDialogCommand(0, -42, 0);
+        const int yes = CBaseHandler::FindElementIn(box, L"BtnYes")->GetId();
+        known = handler->OnDialogCommand(0, yes, 0);
+    });
+    EXPECT_EQ(dialogs_->ShowMessageBox(nullptr, 3, L"m", std::nullopt, 52, -1, -1), 6);
+    EXPECT_EQ(unknown, -1);
+    EXPECT_EQ(known, 0);
 }
 
 TEST_F(MessageBox, OffsetsCountFromTheMainWindowEvenWithAnotherParentAndNegativeOnesCentre) {

@@ -52,6 +52,11 @@ class FrameHandler : public CBaseHandler {
   public:
     FrameHandler() : CBaseHandler(L"MainWindow") {}
     std::wstring GetDefaultPage() override { return defaultPage; }
+    void OnSelChanged(const std::wstring& name, int index) override {
+        selections.push_back(name + L" " + std::to_wstring(index));
+    }
+    std::vector<std::wstring> selections;
+    using CBaseHandler::RunWithWaitingDialog;
     using CBaseHandler::SuppressNextActivation;
     std::wstring defaultPage;
 };

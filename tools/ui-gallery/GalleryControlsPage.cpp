@@ -16,6 +16,7 @@
 #include "ui/controls/CxSkinComboBox.h"
 #include "ui/controls/CxSkinDialog.h"
 #include "ui/controls/CxSkinDropList.h"
+#include "ui/controls/CxSkinListBox.h"
 #include "ui/controls/CxSkinMenu.h"
 #include "ui/controls/CxSkinPanel.h"
 #include "ui/controls/CxSkinScrollbar.h"
@@ -24,6 +25,7 @@
 #include "ui/controls/CxSkinTab.h"
 #include "ui/controls/CxSkinTextBox.h"
 #include "ui/controls/IxSkinComboBoxListener.h"
+#include "ui/controls/IxSkinListBoxListener.h"
 #include "ui/controls/IxSkinMenuItem.h"
 #include "ui/controls/IxSkinMenuListener.h"
 #include "ui/controls/IxSkinSliderListener.h"
@@ -45,7 +47,8 @@ class ControlsPage : public CxSkinDialog,
                      public IxSkinTextBoxListener,
                      public IxSkinMenuListener,
                      public IxSkinTabListener,
-                     public IxSkinComboBoxListener {
+                     public IxSkinComboBoxListener,
+                     public IxSkinListBoxListener {
   public:
     ControlsPage(platform::UiLoop& loop, const GalleryPictures& pictures) : CxSkinDialog(loop) {
         SetTitle(L"Vokari UI gallery: sliders, text boxes, menus");
@@ -107,6 +110,10 @@ class ControlsPage : public CxSkinDialog,
         Status(platform::Format(L"Enter in {}: {}", name, value));
     }
     void OnComboEditChanged(const std::wstring&) override {}
+    void OnSelChanged(const std::wstring& name, int index) override {
+        Status(platform::Format(L"{}: row {}", name, index));
+    }
+    void OnHighlight(const std::wstring&, int) override {}
 
     // ---- the states a screenshot shows ----
     void ShowSelectionAndMenu() {
@@ -298,6 +305,20 @@ class ControlsPage : public CxSkinDialog,
         off->Enable(false, false);
         open_ = Combo(L"open", {570, 468, 790, 496}, false);
         open_->SetCurSel(3);
+
+        Label(L"List box", {660, 50, 800, 70});
+        auto* queue = new CxSkinListBox();
+        queue->SetListener(this);
+        queue->SetBackgroundColor(0xC0182028);
+        queue->SetListMargin(0, 2, 0, 2);
+        for (const wchar_t* song :
+             {L"晴天", L"Yesterday", L"月亮代表我的心", L"Let It Be", L"后来", L"Hey Jude",
+              L"小幸运", L"Imagine", L"稻香", L"Wonderwall", L"七里香", L"Hallelujah"}) {
+            queue->AddString(song);
+        }
+        Add(queue, L"queue", {660, 80, 800, 290});
+        queue->SetCurSel(3);
+        queue->ScrollToOffset(CxSkinListBox::kDefaultItemHeight * 2);
 
         status_ = Label(L"Right-click a text box for its menu; type, drag, scroll.",
                         {24, kHeight - 36, kWidth - 24, kHeight - 12}, 13, 0xFFB0B8D8);

@@ -1,7 +1,7 @@
 #pragma once
 // The gallery's second page: sliders and progress bars, scroll bars, a
-// scrolling panel, a tab, text boxes in every mode, combo boxes and a
-// pop-up menu, each in its states.
+// scrolling panel, a tab, text boxes in every mode, combo boxes, a list box
+// and a pop-up menu, each in its states.
 #include <string>
 
 struct GalleryPictures;

@@ -8,6 +8,7 @@
 //   vokari-ui-gallery                     opens the window
 //   vokari-ui-gallery --screenshot FILE   renders it headless to a PNG
 //   --page controls | input               the second page (GalleryControlsPage)
+//   --page lists                          the lists page (GalleryListsPage)
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "GalleryControlsPage.h"
+#include "GalleryListsPage.h"
 #include "GalleryPictures.h"
 #include "platform/clock/Clock.h"
 #include "platform/draw/Graphics.h"
@@ -305,15 +307,18 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) {
             page = argv[++i];
         } else {
-            std::fprintf(stderr,
-                         "usage: vokari-ui-gallery [--page controls|input] [--screenshot FILE]\n");
+            std::fprintf(
+                stderr,
+                "usage: vokari-ui-gallery [--page controls|input|lists] [--screenshot FILE]\n");
             return 2;
         }
     }
     const std::filesystem::path folder = PictureFolder();
     const GalleryPictures pictures = MakeGalleryPictures(folder);
     int code = 0;
-    if (IsControlsPage(page)) {
+    if (IsListsPage(page)) {
+        code = RunListsPage(screenshot, pictures);
+    } else if (IsControlsPage(page)) {
         code = RunControlsPage(page, screenshot, pictures);
     } else if (!screenshot.empty()) {
         code = Screenshot(screenshot, pictures);

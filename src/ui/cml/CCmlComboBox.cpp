@@ -6,7 +6,7 @@
 #include "ui/cml/CmlValues.h"
 #include "ui/controls/CxSkinButton2.h"
 #include "ui/controls/CxSkinComboBox.h"
-#include "ui/controls/CxSkinDropListBox.h"
+#include "ui/controls/CxSkinListBox.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ cml::Table<Combo> MakeComboTable() {
          [](CCmlObject&, Combo& c, const std::wstring& v) {
              // The list is as high as the rows that fit in it.
              return cml::ApplyInteger(v, [&](int height) {
-                 c.SetDropRows(std::max(1, height / CxSkinDropListBox::kRowHeight));
+                 c.SetDropRows(std::max(1, height / CxSkinListBox::kDefaultItemHeight));
              });
          }},
         {L"Droplist.Background",

@@ -1,17 +1,19 @@
 #include "ui/cml/CmlElementFactory.h"
 
-#include <array>
-#include <string_view>
-
 #include "ui/cml/CCmlButton.h"
 #include "ui/cml/CCmlCanvas.h"
 #include "ui/cml/CCmlCheckbox.h"
 #include "ui/cml/CCmlComboBox.h"
 #include "ui/cml/CCmlComboBoxItem.h"
 #include "ui/cml/CCmlEmbed.h"
+#include "ui/cml/CCmlGroupListCtrl.h"
+#include "ui/cml/CCmlListBox.h"
+#include "ui/cml/CCmlListBoxItem.h"
+#include "ui/cml/CCmlListCtrl.h"
+#include "ui/cml/CCmlListCtrl2.h"
+#include "ui/cml/CCmlListCtrlItem.h"
 #include "ui/cml/CCmlMenu.h"
 #include "ui/cml/CCmlMenuItem.h"
-#include "ui/cml/CCmlPendingElement.h"
 #include "ui/cml/CCmlRadioButton.h"
 #include "ui/cml/CCmlRepeatButton.h"
 #include "ui/cml/CCmlShape.h"
@@ -23,10 +25,6 @@
 
 namespace cml {
 namespace {
-
-constexpr std::array<std::wstring_view, 6> kPendingElements = {
-    L"ListBox", L"ListBoxItem", L"ListCtrl", L"ListCtrl2", L"GroupListCtrl", L"ListCtrlItem",
-};
 
 CCmlObject* MakeElement(const std::wstring& name, CCmlContext& context) {
     if (name == L"Button") {
@@ -49,6 +47,15 @@ CCmlObject* MakeElement(const std::wstring& name, CCmlContext& context) {
     }
     if (name == L"Shape") {
         return new CCmlShape(context, name);
+    }
+    if (name == L"ListBox") {
+        return new CCmlListBox(context, name);
+    }
+    if (name == L"ListBoxItem") {
+        return new CCmlListBoxItem(context);
+    }
+    if (name == L"ListCtrl") {
+        return new CCmlListCtrl(context, name);
     }
     if (name == L"Embed") {
         return new CCmlEmbed(context);
@@ -77,10 +84,14 @@ CCmlObject* MakeElement(const std::wstring& name, CCmlContext& context) {
     if (name == L"SkinMenuItem") {
         return new CCmlMenuItem(context);
     }
-    for (std::wstring_view pending : kPendingElements) {
-        if (name == pending) {
-            return new CCmlPendingElement(context, name);
-        }
+    if (name == L"ListCtrl2") {
+        return new CCmlListCtrl2(context, name);
+    }
+    if (name == L"GroupListCtrl") {
+        return new CCmlGroupListCtrl(context, name);
+    }
+    if (name == L"ListCtrlItem") {
+        return new CCmlListCtrlItem(context, name);
     }
     return nullptr;
 }

@@ -1,7 +1,6 @@
 #pragma once
 // The one table from element names to element classes (names compared
-// exactly). An element whose control is not available yet gets a
-// CCmlPendingElement; a control that lands gets its element class here.
+// exactly).
 #include <string>
 
 class CCmlContext;

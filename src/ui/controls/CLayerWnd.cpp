@@ -303,10 +303,17 @@ Point CLayerWnd::OffsetInRoot() const {
 }
 
 void CLayerWnd::SetPainting(bool painting) {
+    // Kept on the root only: a paint must not cost a walk over every element.
     painting_ = painting;
-    for (CLayerWnd* child : children_) {
-        child->SetPainting(painting);
+}
+
+bool CLayerWnd::IsPainting() const {
+    for (const CLayerWnd* e = this; e; e = e->parent_) {
+        if (e->host_) {
+            return e->painting_;
+        }
     }
+    return painting_;
 }
 
 bool CLayerWnd::Contains(const CLayerWnd* candidate) const {

@@ -106,7 +106,7 @@ class CLayerWnd {
     // This element's top-left in the root's coordinates.
     platform::Point OffsetInRoot() const;
     // True while the host paints this element.
-    bool IsPainting() const { return painting_; }
+    bool IsPainting() const;
     // Whether candidate is this element or one of its descendants; compares
     // addresses only, so a dangling candidate is never dereferenced.
     bool Contains(const CLayerWnd* candidate) const;

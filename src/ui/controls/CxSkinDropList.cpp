@@ -4,8 +4,8 @@
 
 #include "karaoke/context/CxSkinControlsException.h"
 #include "platform/ui/UiMessages.h"
-#include "ui/controls/CxSkinDropListBox.h"
 #include "ui/controls/CxSkinImageCache.h"
+#include "ui/controls/CxSkinListBox.h"
 #include "ui/controls/CxSkinStatic2.h"
 #include "ui/controls/IxSkinComboBoxListener.h"
 
@@ -26,9 +26,10 @@ CxSkinDropList::CxSkinDropList(platform::UiLoop& loop, platform::WindowId owner,
     backdrop_->Create({0, 0, 0, 0}, this, 1);
     backdrop_->SetBackgroundColor(kListColour);
     backdrop_->SetFreeze(true);
-    list_ = new CxSkinDropListBox();
+    list_ = new CxSkinListBox();
+    list_->SetDropDownMode(true);
+    list_->SetListener(this);
     list_->Create({0, 0, 0, 0}, this, 2);
-    list_->onChoose = [this](int row) { Choose(row); };
 }
 
 void CxSkinDropList::SetBkImage(const std::wstring& path) {
@@ -45,13 +46,15 @@ void CxSkinDropList::DropDown(const platform::Rect& anchor, const std::vector<st
                               int selected, int visibleRows) {
     const int shown = std::clamp(static_cast<int>(rows.size()), 1, std::max(1, visibleRows));
     const int width = std::max(anchor.Width(), 40);
-    const int height = shown * CxSkinDropListBox::kRowHeight + 2 * kBorder;
+    const int height = list_->HeightForRows(shown) + 2 * kBorder;
     ApplyShape(width, height, nullptr, 0, 0);
     backdrop_->SetRect({0, 0, width, height}, false);
+    list_->ResetContent();
+    for (const std::wstring& row : rows) {
+        list_->AddString(row);
+    }
     list_->SetRect({kBorder, kBorder, width - kBorder, height - kBorder}, false);
-    list_->SetRows(rows);
-    list_->ScrollTo(0);
-    list_->SetHot(selected >= 0 ? selected : 0);
+    list_->OnDropDownShown(selected);
     if (!Open()) {
         return;
     }
@@ -78,10 +81,13 @@ bool CxSkinDropList::IsShown() {
     return IsOpen() && Loop()->IsVisible(Window());
 }
 
-void CxSkinDropList::Choose(int row) {
+void CxSkinDropList::OnSelChanged(const std::wstring&, int index) {
+    if (index < 0) {
+        return;
+    }
     Close();
     if (combo_) {
-        combo_->OnComboSelChange(GetName(), row);
+        combo_->OnComboSelChange(GetName(), index);
     }
 }
 
@@ -100,36 +106,13 @@ bool CxSkinDropList::OnWindowMessage(const platform::Message& message, std::intp
     if (message.id != msg::kKeyDown) {
         return false;
     }
-    switch (message.wParam) {
-        case vk::kDown:
-            list_->SetHot(list_->Hot() + 1);
-            break;
-        case vk::kUp:
-            list_->SetHot(list_->Hot() - 1);
-            break;
-        case vk::kNext:
-            list_->SetHot(list_->Hot() + list_->VisibleRows());
-            break;
-        case vk::kPrior:
-            list_->SetHot(list_->Hot() - list_->VisibleRows());
-            break;
-        case vk::kHome:
-            list_->SetHot(0);
-            break;
-        case vk::kEnd:
-            list_->SetHot(list_->RowCount() - 1);
-            break;
-        case vk::kReturn:
-            if (list_->Hot() >= 0) {
-                Choose(list_->Hot());
-            }
-            break;
-        case vk::kEscape:
-            Close();
-            Dismissed();
-            break;
-        default:
-            break;
+    if (message.wParam == vk::kEscape) {
+        Close();
+        Dismissed();
+    } else {
+        list_->KeyDown(static_cast<std::uint32_t>(message.wParam),
+                       static_cast<std::uint32_t>(message.lParam & 0xFFFF),
+                       static_cast<std::uint32_t>(message.lParam >> 16));
     }
     return true;
 }

@@ -50,34 +50,66 @@ void DrawPicture(platform::Graphics& g, const platform::Surface& picture, const 
     }
 }
 
+namespace {
+
+// Source rectangle src of picture into dest: its first and last 15 pixels
+// across unscaled, the middle stretched (the whole stretched when either is
+// too narrow for that).
+void ThreePartAcross(platform::Graphics& g, const platform::Surface& picture, const RectF& src,
+                     const RectF& dest, float opacity) {
+    const float e = kThreePartEnd;
+    if ((src.width == dest.width && src.height == dest.height) || src.width <= 2 * e ||
+        dest.width <= 2 * e) {
+        g.DrawImage(picture, dest, src, opacity);
+        return;
+    }
+    g.DrawImage(picture, {dest.x, dest.y, e, dest.height}, {src.x, src.y, e, src.height}, opacity);
+    g.DrawImage(picture, {dest.x + e, dest.y, dest.width - 2 * e, dest.height},
+                {src.x + e, src.y, src.width - 2 * e, src.height}, opacity);
+    g.DrawImage(picture, {dest.x + dest.width - e, dest.y, e, dest.height},
+                {src.x + src.width - e, src.y, e, src.height}, opacity);
+}
+
+}  // namespace
+
 void DrawThreePart(platform::Graphics& g, const platform::Surface& picture, const RectF& dest,
                    bool vertical, float opacity) {
     if (!picture.Valid()) {
         return;
     }
+    if (!vertical) {
+        ThreePartAcross(g, picture, WholeOf(picture), dest, opacity);
+        return;
+    }
     const auto pw = static_cast<float>(picture.Width());
     const auto ph = static_cast<float>(picture.Height());
     const float e = kThreePartEnd;
-    const float pictureLength = vertical ? ph : pw;
-    const float targetLength = vertical ? dest.height : dest.width;
-    if ((pw == dest.width && ph == dest.height) || pictureLength <= 2 * e ||
-        targetLength <= 2 * e) {
+    if ((pw == dest.width && ph == dest.height) || ph <= 2 * e || dest.height <= 2 * e) {
         g.DrawImage(picture, dest, WholeOf(picture), opacity);
         return;
     }
-    if (vertical) {
-        g.DrawImage(picture, {dest.x, dest.y, dest.width, e}, {0, 0, pw, e}, opacity);
-        g.DrawImage(picture, {dest.x, dest.y + e, dest.width, dest.height - 2 * e},
-                    {0, e, pw, ph - 2 * e}, opacity);
-        g.DrawImage(picture, {dest.x, dest.y + dest.height - e, dest.width, e}, {0, ph - e, pw, e},
-                    opacity);
-    } else {
-        g.DrawImage(picture, {dest.x, dest.y, e, dest.height}, {0, 0, e, ph}, opacity);
-        g.DrawImage(picture, {dest.x + e, dest.y, dest.width - 2 * e, dest.height},
-                    {e, 0, pw - 2 * e, ph}, opacity);
-        g.DrawImage(picture, {dest.x + dest.width - e, dest.y, e, dest.height}, {pw - e, 0, e, ph},
-                    opacity);
+    g.DrawImage(picture, {dest.x, dest.y, dest.width, e}, {0, 0, pw, e}, opacity);
+    g.DrawImage(picture, {dest.x, dest.y + e, dest.width, dest.height - 2 * e},
+                {0, e, pw, ph - 2 * e}, opacity);
+    g.DrawImage(picture, {dest.x, dest.y + dest.height - e, dest.width, e}, {0, ph - e, pw, e},
+                opacity);
+}
+
+void DrawBanded(platform::Graphics& g, const platform::Surface& picture, const RectF& dest,
+                int band, float opacity) {
+    if (!picture.Valid()) {
+        return;
     }
+    const RectF whole = WholeOf(picture);
+    const auto b = static_cast<float>(band);
+    if (band <= 0 || b >= whole.height || b >= dest.height) {
+        ThreePartAcross(g, picture, whole, dest, opacity);
+        return;
+    }
+    ThreePartAcross(g, picture, {0, 0, whole.width, whole.height - b},
+                    {dest.x, dest.y, dest.width, dest.height - b}, opacity);
+    ThreePartAcross(g, picture, {0, whole.height - b, whole.width, b},
+                    {dest.x, dest.y + dest.height - b, dest.width, b}, opacity);
 }
 
 void DrawNinePart(platform::Graphics& g, const platform::Surface& picture, const RectF& dest,

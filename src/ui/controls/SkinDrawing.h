@@ -34,6 +34,12 @@ void DrawThreePart(platform::Graphics& g, const platform::Surface& picture,
                    const platform::RectF& dest, bool vertical, float opacity);
 // Corners unscaled, edges stretched along one axis, centre stretched; a
 // plain stretch when either size is too small for two corners.
+// A background in two bands, each three-part across: the picture's last
+// band pixels drawn at their own height along dest's bottom, the rest of the
+// picture stretched over what remains above. A band of 0 or less, or one
+// not shorter than both the picture and dest, gives one three-part band.
+void DrawBanded(platform::Graphics& g, const platform::Surface& picture,
+                const platform::RectF& dest, int band, float opacity);
 void DrawNinePart(platform::Graphics& g, const platform::Surface& picture,
                   const platform::RectF& dest, int corner, float opacity);
 

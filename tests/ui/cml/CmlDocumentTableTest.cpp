@@ -113,12 +113,77 @@ const Case kCases[] = {
          "Shape Round #10007 [0,0 0x0] fg=FF101010 size=14",
          "Panel Panel1 #10008 [0,0 40x0] fg=FF101010 size=14",
          "  Button InPanel #10009 [0,0 0x0] fg=FF101010 size=16",
+         "ListBox  #10011 [0,0 0x0] fg=FF101010 size=14 item=24 rows@0,0,0,0",
+         "ListCtrl  #10013 [0,0 0x0] fg=FF101010 size=14 item=24 rows@0,0,0,0",
+         "ListCtrl2  #10014 [0,0 0x0] fg=FF101010 size=14 style= item=0x0 perPage=10",
+         "  Element .scroll #0 [-10,0 10x1] hidden",
+         "  Button Button_Scroll_Up #0 [-10,0 10x0] hidden",
+         "  Button Button_Scroll_Down #0 [-10,0 10x0] hidden",
+         "GroupListCtrl  #10015 [0,0 0x0] fg=FF101010 size=14 style= item=0x0 perPage=10",
+         "  Element .scroll #0 [-10,0 10x1] hidden",
+         "  Button Button_Scroll_Up #0 [-10,0 10x0] hidden",
+         "  Button Button_Scroll_Down #0 [-10,0 10x0] hidden",
+         "ListCtrlItem  #10016 [0,0 0x0] fg=FF101010 size=14 pictures=---",
          "Panel  #10017 [0,0 0x0] fg=FF101010 size=14",
      },
-     {"<Canvas> Scroll.cx=\"100\": the control has no such property",
-      "<ListBox>: element has no control", "<ListBoxItem>: element has no control",
-      "<ListCtrl>: element has no control", "<ListCtrl2>: element has no control",
-      "<GroupListCtrl>: element has no control", "<ListCtrlItem>: element has no control"},
+     {"<Canvas> Scroll.cx=\"100\": the control has no such property"},
+     {}},
+
+    {"template lists, grouped lists and list items",
+     "<Window Width=\"300\" Height=\"200\">\n"
+     "  <ListCtrl2 Name=\"Songs\" Left=\"5\" Top=\"6\" Width=\"200\" Height=\"100\" "
+     "ItemStyle=\"Row\" Item.Width=\"90\" Item.Height=\"30\" Item.OffsetX=\"4\" "
+     "ItemCountPerPage=\"20\" EmptyContentPrompt=\"ml_Hello\" "
+     "Scroll.Image.Background=\"p.png\" List.Margin=\"1,2\" Bogus=\"1\"/>\n"
+     "  <GroupListCtrl Name=\"Singers\" Width=\"100\" Height=\"50\" ItemStyle=\"Row\" "
+     "TitleStyle=\"Title\" GroupItemMaxCount=\"5\" Item.GroupOffsetY=\"8\"/>\n"
+     "  <ListCtrlItem Name=\"Loose\" Width=\"40\" Height=\"20\" Image.Normal=\"p.png\" "
+     "Image.Over=\"missing.png\" Image.Selected=\"p.png\"><TextBlock Name=\"In\"/>"
+     "</ListCtrlItem>\n"
+     "</Window>\n",
+     {
+         "ListCtrl2 Songs #10001 [5,6 200x100] fg=FF101010 size=14 style=Row item=90x30 "
+         "perPage=20",
+         "  Element Songs.scroll #0 [192,0 8x100] hidden",
+         "  Button Button_Scroll_Up #0 [192,0 8x0] hidden",
+         "  Button Button_Scroll_Down #0 [192,100 8x0] hidden",
+         "GroupListCtrl Singers #10002 [0,0 100x50] fg=FF101010 size=14 style=Row item=0x0 "
+         "perPage=10",
+         "  Element Singers.scroll #0 [90,0 10x50] hidden",
+         "  Button Button_Scroll_Up #0 [90,0 10x0] hidden",
+         "  Button Button_Scroll_Down #0 [90,50 10x0] hidden",
+         "ListCtrlItem Loose #10003 [0,0 40x20] fg=FF101010 size=14 pictures=N-S",
+         "  Static In #10004 [0,0 0x0] fg=FF101010 size=14",
+     },
+     {"<ListCtrl2> List.Margin=\"1,2\": bad value", "<ListCtrl2> Bogus=\"1\": unknown attribute",
+      "missing.png\": picture cannot be loaded"},
+     {}},
+
+    {"list boxes take their rows from their items; a list control its background",
+     "<Window Width=\"300\" Height=\"200\">\n"
+     "  <ListBox Name=\"Genres\" Left=\"5\" Top=\"6\" Width=\"100\" Height=\"80\" "
+     "Item.Height=\"20\" List.Margin=\"2,3,4,5\" List.Background=\"#FF000000\" "
+     "Item.Text.FontHeight=\"250.7\" Item.Background.Selected=\"Navy\" "
+     "Image.Background=\"p.png\" Scroll.Image.Background=\"p.png\" "
+     "ScrollButton.Top.Image.Normal=\"p.png\" Item.Image.Normal=\"gone.png\" "
+     "List.Margin=\"1,2\" Item.Height=\"0\" Wobble=\"1\">\n"
+     "    <ListBoxItem Name=\"pop\" Content=\"ml_Hello\"/>\n"
+     "    <ListBoxItem Content=\"Rock\" Colour=\"Red\"/>\n"
+     "    <ListBoxItem Name=\"folk\" Content=\"Folk\"/>\n"
+     "  </ListBox>\n"
+     "  <ListBoxItem Name=\"stray\" Content=\"No list\"/>\n"
+     "  <ListCtrl Name=\"History\" List.Background=\"Teal\" Image.Background=\"p.png\" "
+     "Item.Height=\"30\"/>\n"
+     "</Window>\n",
+     {
+         "ListBox Genres #10001 [5,6 100x80] fg=FF101010 size=14 item=20 rows@2,3,96,75 "
+         "[pop:Hello] [:Rock] [folk:Folk]",
+         "ListCtrl History #10006 [0,0 0x0] fg=FF101010 size=14 item=24 rows@0,0,0,0",
+     },
+     {"gone.png\": picture cannot be loaded", "<ListBox> List.Margin=\"1,2\": bad value",
+      "<ListBox> Item.Height=\"0\"", "<ListBox> Wobble=\"1\": unknown attribute",
+      "<ListBoxItem> Colour=\"Red\": unknown attribute",
+      "<ListCtrl> Item.Height=\"30\": unknown attribute"},
      {}},
 
     {"slider, text box, combo box and tab with their items and pages",

@@ -10,6 +10,10 @@
 #include "ui/controls/CxSkinButton2.h"
 #include "ui/controls/CxSkinCheckbox.h"
 #include "ui/controls/CxSkinComboBox.h"
+#include "ui/controls/CxSkinGroupListCtrl.h"
+#include "ui/controls/CxSkinListCtrl.h"
+#include "ui/controls/CxSkinListCtrl2.h"
+#include "ui/controls/CxSkinListCtrlItem.h"
 #include "ui/controls/CxSkinMenuItem.h"
 #include "ui/controls/CxSkinPanel.h"
 #include "ui/controls/CxSkinRadioButton.h"
@@ -119,6 +123,15 @@ std::string TypeOf(const CLayerWnd& e) {
     if (dynamic_cast<const CxSkinShape*>(&e)) {
         return "Shape";
     }
+    if (dynamic_cast<const CxSkinGroupListCtrl*>(&e)) {
+        return "GroupListCtrl";
+    }
+    if (dynamic_cast<const CxSkinListCtrl2*>(&e)) {
+        return "ListCtrl2";
+    }
+    if (dynamic_cast<const CxSkinListCtrlItem*>(&e)) {
+        return "ListCtrlItem";
+    }
     if (dynamic_cast<const CxSkinSlider*>(&e)) {
         return "Slider";
     }
@@ -136,6 +149,12 @@ std::string TypeOf(const CLayerWnd& e) {
     }
     if (dynamic_cast<const CxSkinMenuItem*>(&e)) {
         return "MenuItem";
+    }
+    if (dynamic_cast<const CxSkinListCtrl*>(&e)) {
+        return "ListCtrl";
+    }
+    if (dynamic_cast<const CxSkinListBox*>(&e)) {
+        return "ListBox";
     }
     return "Element";
 }
@@ -235,13 +254,34 @@ std::string Properties(const CLayerWnd& e) {
             line += " checked";
         }
     }
+    if (auto* list = dynamic_cast<CxSkinListBox*>(c)) {
+        const platform::Rect area = list->RowsArea();
+        line += platform::Format(" item={} rows@{},{},{},{}", list->GetItemHeight(), area.left,
+                                 area.top, area.right, area.bottom);
+        for (int row = 0; row < list->GetCount(); ++row) {
+            line += " [" + platform::ToUtf8(list->GetItemName(row)) + ":" +
+                    platform::ToUtf8(list->GetItemText(row)) + "]";
+        }
+    }
+    if (auto* list = dynamic_cast<CxSkinListCtrl2*>(c)) {
+        line +=
+            platform::Format(" style={} item={}x{} perPage={}", platform::ToUtf8(list->ItemStyle()),
+                             list->ItemWidth(), list->ItemHeight(), list->GetItemCountPerPage());
+    }
+    if (auto* item = dynamic_cast<CxSkinListCtrlItem*>(c)) {
+        line += platform::Format(" pictures={}{}{}", item->HasPicture(0) ? "N" : "-",
+                                 item->HasPicture(1) ? "O" : "-", item->HasPicture(2) ? "S" : "-");
+    }
     return line;
 }
 
 void Dump(const CLayerWnd& e, int depth, std::vector<std::string>& lines) {
     for (const CLayerWnd* child : e.Children()) {
         lines.push_back(std::string(2 * depth, ' ') + TypeOf(*child) + Properties(*child));
-        Dump(*child, depth + 1, lines);
+        // A list box's children are its own scroll parts, not the document's.
+        if (!dynamic_cast<const CxSkinListBox*>(child)) {
+            Dump(*child, depth + 1, lines);
+        }
     }
 }
 

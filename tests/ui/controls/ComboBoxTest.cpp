@@ -8,7 +8,7 @@
 #include "platform/ui/UiMessages.h"
 #include "ui/controls/CxSkinComboBox.h"
 #include "ui/controls/CxSkinDropList.h"
-#include "ui/controls/CxSkinDropListBox.h"
+#include "ui/controls/CxSkinListBox.h"
 #include "ui/controls/CxSkinTextBox.h"
 
 namespace family_test {
@@ -38,7 +38,7 @@ class ComboBoxTest : public FamilyFixture {
     // The screen point of a row of the open list.
     platform::Point Row(CxSkinComboBox* combo, int row) const {
         const platform::Rect r = ListRect(combo);
-        return {r.left + 30, r.top + 1 + row * CxSkinDropListBox::kRowHeight + 12};
+        return {r.left + 30, r.top + 1 + row * CxSkinListBox::kDefaultItemHeight + 12};
     }
 };
 
@@ -66,7 +66,7 @@ TEST_F(ComboBoxTest, KeysMoveInTheOpenListAndEnterChooses) {
     combo->SetCurSel(1);
     Click(170, 30);  // the drop button
     ASSERT_TRUE(combo->IsDroppedDown());
-    EXPECT_EQ(combo->DropList()->List()->Hot(), 1);
+    EXPECT_EQ(combo->DropList()->List()->GetHighlight(), 1);
     Key(vk::kDown);
     Key(vk::kDown);
     Key(vk::kDown);  // stops at the last row
