@@ -1,9 +1,10 @@
 #pragma once
 // What the karaoke window's lyric and result area hands to the drawing
 // component of the evaluation (the pitch graph, the level gauge, the
-// waiting animation and the result panels). The area draws its background
-// and the lyrics itself and calls Paint for the rest; everything runs on the
-// user-interface thread.
+// waiting animation and the result panels). With a view, the view paints
+// the whole area (ground, picture, its own parts) and calls back for the
+// lyrics while singing; without one the area paints the ground, its picture
+// and the lyrics itself. Everything runs on the user-interface thread.
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +32,8 @@ struct KaraokeResultValues {
     float performance = 0;
     float stability = 0;
     float total = 0;
+    int vibratoCount = 0;     // vibrato events
+    int portamentoCount = 0;  // up and down portamento events
 };
 
 struct KaraokeAreaSetup {
@@ -39,6 +42,8 @@ struct KaraokeAreaSetup {
     std::wstring programFolder;  // ends with '/'
     // The record folder of a replay (its score data files), else empty.
     std::wstring recordFolder;
+    // The code of the window's language file ("Enu", "Chs", "Cht").
+    std::wstring languageCode;
     // The window's language texts ("IDS_STATIC_TOTALSCORE" ...).
     std::function<std::wstring(const std::wstring& key)> text;
 };
@@ -54,10 +59,10 @@ class IKaraokeAreaView {
     virtual void LoadReplayData() = 0;
     // The values of a finished performance; the results phase follows.
     virtual void ShowResults(const KaraokeResultValues& values) = 0;
-    // Draws over the area's background (and, when singing, over its
-    // lyrics); area is the whole area in g's coordinates.
-    virtual void Paint(platform::Graphics& g, const platform::Rect& area,
-                       KaraokeAreaPhase phase) = 0;
+    // Paints the whole area (in g's coordinates); lyrics draws the lyric
+    // lines where the view wants them while singing.
+    virtual void Paint(platform::Graphics& g, const platform::Rect& area, KaraokeAreaPhase phase,
+                       const std::function<void(platform::Graphics&)>& lyrics) = 0;
 };
 
 // Makes the view for each new karaoke window; the program installs it at

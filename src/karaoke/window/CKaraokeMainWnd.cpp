@@ -69,6 +69,9 @@ void CKaraokeMainWnd::Build() {
     setup.largeLayout = config_.largeLayout;
     setup.programFolder = config_.programFolder;
     setup.recordFolder = config_.replay && config_.recordFolder ? config_.recordFolder() : L"";
+    setup.languageCode = config_.language != nullptr && !config_.language->Code().empty()
+                             ? config_.language->Code()
+                             : config_.languageCode;
     CKaraokeLanguage* language = config_.language;
     setup.text = [language](const std::wstring& key) {
         return language != nullptr ? language->Text(key) : std::wstring();
@@ -512,9 +515,16 @@ void CKaraokeMainWnd::Finish() {
         evaluation::ReadScoreFiles(folder, set) != evaluation::ScoreReadResult::kOk) {
         return;  // no evaluation: no information file, no sealing
     }
-    results_ = {Clamp100(set.radar.pitch),      Clamp100(set.radar.vibrato),
-                Clamp100(set.radar.portamento), Clamp100(set.radar.performance),
-                Clamp100(set.radar.stability),  set.radar.total};
+    results_.pitch = Clamp100(set.radar.pitch);
+    results_.vibrato = Clamp100(set.radar.vibrato);
+    results_.portamento = Clamp100(set.radar.portamento);
+    results_.performance = Clamp100(set.radar.performance);
+    results_.stability = Clamp100(set.radar.stability);
+    results_.total = set.radar.total;
+    for (const evaluation::ScoreEvent& e : set.events) {
+        results_.vibratoCount += e.type == 3 ? 1 : 0;
+        results_.portamentoCount += e.type == 1 || e.type == 2 ? 1 : 0;
+    }
     kept_ = config_.keepPerformance && config_.keepPerformance();
     ShowPanel(false);
     area_->SetWaitingText(config_.language != nullptr

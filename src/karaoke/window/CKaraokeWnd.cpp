@@ -69,6 +69,15 @@ void CKaraokeWnd::DrawWaitingText(platform::Graphics& g, const platform::Rect& a
 
 void CKaraokeWnd::Draw(platform::Graphics& g, const platform::Rect*) {
     const platform::Rect area = GetClientRect();
+    const auto lyrics = [this, &area](platform::Graphics& target) {
+        if (lyricValid_) {
+            lyrics_.Paint(target, area, *lyric_, position_);
+        }
+    };
+    if (view_) {
+        view_->Paint(g, area, phase_, lyrics);
+        return;
+    }
     // Filled, not cleared: the clip of a child's paint is its parent's.
     g.FillRect({0, 0, static_cast<float>(area.Width()), static_cast<float>(area.Height())},
                platform::Brush::Solid(platform::Color::Argb(0xFF000000)));
@@ -77,11 +86,8 @@ void CKaraokeWnd::Draw(platform::Graphics& g, const platform::Rect*) {
         g.DrawImage(background_->Frame(0), static_cast<float>(origin.x),
                     static_cast<float>(origin.y));
     }
-    if (phase_ == KaraokeAreaPhase::kSinging && lyricValid_) {
-        lyrics_.Paint(g, area, *lyric_, position_);
-    }
-    if (view_) {
-        view_->Paint(g, area, phase_);
+    if (phase_ == KaraokeAreaPhase::kSinging) {
+        lyrics(g);
     } else if (phase_ == KaraokeAreaPhase::kWaiting) {
         DrawWaitingText(g, area);
     }

@@ -12,6 +12,7 @@
 #include "karaoke/window/CKaraokeNotifyBox.h"
 #include "karaoke/window/CKaraokePlayerDlg.h"
 #include "karaoke/window/CKaraokeWnd.h"
+#include "karaoke/window/CResultAreaAdapter.h"
 #include "karaoke/window/IKaraokeWindowController.h"
 #include "karaoke/window/VolumeController.h"
 
@@ -69,7 +70,11 @@ int RunKaraokeWindow(platform::UiLoop& loop, const KaraokeWindowOptions& options
         CKaraokeNotifyBox::Show(loop, dialog != nullptr ? dialog->Window() : 0, text);
     };
 
-    CKaraokePlayerDlg window(loop, config, MakeKaraokeAreaView());
+    std::unique_ptr<IKaraokeAreaView> view = MakeKaraokeAreaView();
+    if (!view) {
+        view = std::make_unique<CResultAreaAdapter>();
+    }
+    CKaraokePlayerDlg window(loop, config, std::move(view));
     dialog = &window;
     CKaraokeMainWndManager* manager = CKaraokeMainWndManager::GetInstance();
     if (manager != nullptr) {
