@@ -440,9 +440,7 @@ def main_background_svg():
             f'<g clip-path="url(#c)"><rect width="{w}" height="{h}" fill="url(#stage)"/>'
             f'<rect y="{HEADER_H}" width="{w}" height="{h - HEADER_H}" fill="url(#spot)"/>'
             f'<rect width="{w}" height="{HEADER_H}" fill="url(#head)"/>'
-            f'<rect y="{HEADER_H}" width="{w}" height="1" fill="{LINE}"/>'
-            f'<rect x="{w * 0.3}" y="{HEADER_H}" width="{w * 0.4}" height="1" fill="{ACCENT}" '
-            'fill-opacity="0.55"/></g>'
+            f'<rect y="{HEADER_H}" width="{w}" height="1" fill="{LINE}"/></g>'
             f'<rect x="0.75" y="0.75" width="{w - 1.5}" height="{h - 1.5}" rx="11.5" fill="none" '
             f'stroke="{RIM}" stroke-opacity="0.45" stroke-width="1.5"/>')
     return svg(w, h, body)

@@ -125,8 +125,13 @@ bool CMainApp::InitInstance(const std::vector<std::wstring>& args) {
         return false;
     }
 
-    // Drawing layer.
+    // Drawing layer: without it there is no window to run, which the seam
+    // reports.
     drawingStarted_ = seams_.StartDrawing();
+    if (!drawingStarted_) {
+        exitCode_ = kExitNoDisplay;
+        return false;
+    }
 
     // Settings.
     settings_ = std::make_unique<CAppSettings>(dataFolder_, programFolder_,
@@ -228,7 +233,18 @@ int CMainApp::ExitInstance() {
         drawingStarted_ = false;
     }
     // The single-instance lock goes with the object.
-    return 0;
+    return exitCode_;
+}
+
+// Worker threads are not joined here: one may be waiting for the
+// user-interface thread, which runs this; the files they write are renamed
+// into place whole, so ending them loses nothing.
+void CMainApp::EndWithoutDisplay() {
+    exiting = 1;
+    StopListening();
+    if (settings_ && !settings_->Save()) {
+        platform::DebugOutput(L"Cannot write " + settings_->DataFilePath() + L"\n");
+    }
 }
 
 int CMainApp::Run(const std::vector<std::wstring>& args) {

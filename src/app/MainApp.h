@@ -24,6 +24,9 @@ class IShellDialogs;
 
 class CMainApp {
   public:
+    // Exit code when the drawing layer cannot start (no display).
+    static constexpr int kExitNoDisplay = 1;
+
     struct Options {
         // Empty: the running program's folder.
         std::wstring programFolder;
@@ -44,10 +47,14 @@ class CMainApp {
     // The start-up sequence; args are the arguments after the program name.
     // Always false: the whole life of the program happens inside it.
     bool InitInstance(const std::vector<std::wstring>& args);
-    // The shut-down sequence; returns the exit code.
+    // The shut-down sequence; returns the exit code (0, or kExitNoDisplay).
     int ExitInstance();
     // InitInstance, then ExitInstance.
     int Run(const std::vector<std::wstring>& args);
+    // The display went away under the program (the session ended): the
+    // settings are written, so that nothing is lost when the process ends
+    // right after.
+    void EndWithoutDisplay();
 
     const std::wstring& ProgramFolder() const { return programFolder_; }
     const std::wstring& SkinFolder() const { return skinFolder_; }
@@ -107,6 +114,7 @@ class CMainApp {
     bool versionManagerCreated_ = false;
     bool karaokeStarted_ = false;
     bool exited_ = false;
+    int exitCode_ = 0;
 };
 
 // The running application object, or nullptr outside its lifetime.

@@ -3,15 +3,33 @@
 #include <ctime>
 #include <iostream>
 
+#include "app/CDialogEnvironment.h"
+#include "app/CPageEnvironment.h"
+#include "app/MainApp.h"
 #include "catalogue/DownloadManager.h"
 #include "evaluation/Melody.h"
 #include "evaluation/ScoreEngine.h"
 #include "karaoke/HistoryService.h"
 #include "karaoke/KaraokeSystem.h"
 #include "karaoke/window/KaraokeWindowRunner.h"
+#include "pages/CBaseHandler.h"
+#include "pages/CDynamicClass.h"
+#include "pages/CPageSettings.h"
+#include "pages/CShellDialogs.h"
+#include "pages/CTextBoxMenu.h"
+#include "pages/HandlerRegistration.h"
+#include "platform/clock/Clock.h"
 #include "platform/debug/DebugLog.h"
 #include "platform/folders/Folders.h"
 #include "platform/text/Utf.h"
+#include "platform/ui/UiBackends.h"
+#include "platform/ui/UiLoop.h"
+#include "ui/cml/CCmlController.h"
+#include "ui/cml/CCmlDictionaryLanguage.h"
+#include "ui/controls/CUIDialog.h"
+#include "ui/controls/CxSkinCtrl.h"
+#include "ui/controls/CxSkinImageCache.h"
+#include "ui/controls/CxSkinMenu.h"
 
 namespace {
 void Missing(const char* what) {
@@ -30,11 +48,53 @@ std::wstring CommonFolderOf(const std::wstring& dataFolder) {
 }
 }  // namespace
 
+// The windows need a display; without one the program says so in one line
+// and ends (the tests and tools that want no display ask for the headless
+// backend by name).
 bool ProgramSubsystems::StartDrawing() {
-    Missing("The drawing layer");
-    return false;
+    auto backend = platform::OpenUiBackend();
+    if (backend->Kind() == platform::UiBackendKind::Headless && !platform::HeadlessRequested()) {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0') {
+            std::cerr << "Vokari: no display to open the window on (DISPLAY is not set)."
+                      << std::endl;
+        } else {
+            std::cerr << "Vokari: cannot open the display \"" << display << "\"." << std::endl;
+        }
+        return false;
+    }
+    backend_ = std::move(backend);
+    loop_ = std::make_unique<platform::UiLoop>(*backend_, platform::SystemClock());
+    platform::SetDisplayLostHandler([] {
+        if (CMainApp* app = GetMainApp()) {
+            app->EndWithoutDisplay();
+        }
+    });
+    termination_.Start([this](int) { RequestExit(); });
+    return true;
 }
-void ProgramSubsystems::StopDrawing() {}
+
+void ProgramSubsystems::StopDrawing() {
+    platform::SetDisplayLostHandler({});
+    termination_.Stop();
+    loop_.reset();
+    backend_.reset();
+}
+
+// Runs on the signal watch's thread. Before the main window (a message box
+// of the start-up may be open) every loop is ended and the main window
+// never opens; the start-up then ends the ordinary way.
+void ProgramSubsystems::RequestExit() {
+    platform::UiLoop* window = windowLoop_.load();
+    if (window != nullptr &&
+        window->Post(mainWindow_.load(), platform::msg::kCommand, CMainDlg::kCmdExit)) {
+        return;
+    }
+    exitRequested_ = true;
+    if (platform::UiLoop* loop = loop_.get()) {
+        loop->PostTask([loop] { loop->Quit(); });
+    }
+}
 
 ProgramSubsystems::ProgramSubsystems(std::wstring programFolder)
     : programFolder_(std::move(programFolder)) {
@@ -46,7 +106,11 @@ ProgramSubsystems::ProgramSubsystems(std::wstring programFolder)
     }
 }
 
-ProgramSubsystems::~ProgramSubsystems() = default;
+ProgramSubsystems::~ProgramSubsystems() {
+    // Nothing the toolkit keeps process-wide may point into this object.
+    ReleaseMarkupController();
+    StopDrawing();
+}
 
 // The application object asks for the configured culture and then for the
 // fallback itself, and reports when neither loads; a failed load leaves no
@@ -57,6 +121,8 @@ bool ProgramSubsystems::LoadDictionary(const std::wstring& culture) {
         return false;
     }
     dictionary_ = std::move(dictionary);
+    // The controls pick their default font family by the culture.
+    CxSkinCtrl::SetUiCulture(culture);
     return true;
 }
 std::wstring ProgramSubsystems::LookUpText(const std::wstring& key) {
@@ -80,12 +146,60 @@ int ProgramSubsystems::ShowMessageBox(int, const std::wstring& text1, const std:
     return 1;
 }
 
+// A controller whose skin has no dictionary list is still made: it builds
+// nothing, and the main window then ends at once.
 bool ProgramSubsystems::CreateMarkupController() {
-    Missing("The markup controller");
-    return false;
+    if (!dictionary_) {
+        return false;
+    }
+    language_ = std::make_unique<CCmlDictionaryLanguage>(*dictionary_);
+    CxSkinCtrl::SetLanguage(language_.get());
+    controller_ = std::make_unique<CCmlController>(programFolder_ + L"Skin/Vokari/",
+                                                   language_.get(), &handlers_);
+    pages::RegisterHandlers();
+    environment_ = std::make_unique<CDialogEnvironment>(*controller_);
+    environment_->SetMessageShower(
+        [this](std::intptr_t resultCode) { ShowResultMessage(resultCode); });
+    CUIDialog::SetEnvironment(environment_.get());
+    pageEnvironment_ = std::make_unique<CPageEnvironment>(*controller_, *dictionary_, loop_.get());
+    CBaseHandler::SetEnvironment(pageEnvironment_.get());
+    CTextBoxMenu::SetBuilder([this](CxSkinMenu& menu, const std::wstring& document) {
+        return controller_->LoadWindow(controller_->DocumentPath(document), &menu, nullptr);
+    });
+    // From here on message boxes are the skinned ones, when there is a skin
+    // to build them from; otherwise they stay on the plain channel.
+    if (loop_ && !controller_->IsInert()) {
+        shellDialogs_ = std::make_unique<CShellDialogs>(
+            *loop_, *dictionary_, [this]() -> CLayerDialog* { return window_; },
+            controller_->SkinFolder());
+        if (CMainApp* app = GetMainApp()) {
+            app->SetShellDialogs(shellDialogs_.get());
+        }
+    }
+    return true;
 }
-void ProgramSubsystems::ReleaseMarkupController() {}
-void ProgramSubsystems::ShutdownSkinToolkit() {}
+
+void ProgramSubsystems::ReleaseMarkupController() {
+    if (CMainApp* app = GetMainApp()) {
+        app->SetShellDialogs(nullptr);
+    }
+    shellDialogs_.reset();
+    CTextBoxMenu::SetBuilder({});
+    CBaseHandler::SetEnvironment(nullptr);
+    pageEnvironment_.reset();
+    CUIDialog::SetEnvironment(nullptr);
+    environment_.reset();
+    controller_.reset();
+    CxSkinCtrl::SetLanguage(nullptr);
+    language_.reset();
+}
+
+void ProgramSubsystems::ShutdownSkinToolkit() {
+    CxSkinImageCache::Instance().Clear();
+    for (const std::wstring& name : CDynamicClass::RegisteredNames()) {
+        CDynamicClass::Unregister(name);
+    }
+}
 
 bool ProgramSubsystems::CreateVersionManager() {
     Missing("The version manager");
@@ -132,8 +246,9 @@ KaraokeSystemSeams ProgramSubsystems::ComposeKaraokeSeams() {
     };
     seams.deleteMelody = [] { GetMelody().Clear(); };
     seams.showMessage = [this](const std::wstring& message) { ShowPlainMessageBox(message); };
-    if (uiLoop_ != nullptr) {
-        AddKaraokeWindowSeams(seams, *uiLoop_);
+    // The karaoke window opens on the drawing layer's loop.
+    if (loop_ != nullptr) {
+        AddKaraokeWindowSeams(seams, *loop_);
     }
     return seams;
 }
@@ -161,10 +276,68 @@ int ProgramSubsystems::KaraokeSystemShutdown() {
     return result;
 }
 
-void ProgramSubsystems::RunMainWindow(CMainApp&) {
-    Missing("The main window");
+// The network error message of a result code, centred on the main window.
+void ProgramSubsystems::ShowResultMessage(std::intptr_t resultCode) {
+    CMainApp* app = GetMainApp();
+    if (!app || !dictionary_) {
+        return;
+    }
+    const CBaseHandler::NetworkErrorKeys keys =
+        CBaseHandler::NetworkErrorKeysFor(static_cast<int>(resultCode));
+    std::optional<std::wstring> text;
+    if (keys.textKey) {
+        text = dictionary_->Lookup(keys.textKey);
+    }
+    app->ShowMessageBox(nullptr,
+                        text ? CBaseHandler::kStyleTitleAndText : CBaseHandler::kStyleMessage,
+                        dictionary_->Lookup(keys.titleKey), text, CBaseHandler::kTypeError, -1, -1);
 }
-void ProgramSubsystems::PostActivation(unsigned) {}
+
+CMainDlg::Hooks ProgramSubsystems::MainWindowHooks() {
+    CMainDlg::Hooks hooks;
+    hooks.checkVersion = [] { Missing("The version check"); };
+    hooks.releaseDownloadManager = [this] {
+        // Threads the release joins may be waiting for a message box.
+        if (shellDialogs_) {
+            shellDialogs_->Close();
+        }
+        ReleaseDownloaderManager();
+    };
+    return hooks;
+}
+
+void ProgramSubsystems::RunMainWindow(CMainApp& app) {
+    if (!loop_ || !environment_ || !pageEnvironment_ || exitRequested_) {
+        return;
+    }
+    CMainDlg window(*loop_, app, MainWindowHooks());
+    window_ = &window;
+    environment_->SetMainWindow(&window);
+    pageEnvironment_->SetMainWindow(&app, &window);
+    CPageSettings::Install(app.Settings());
+    if (window.Open()) {
+        mainWindow_ = window.Window();
+        windowLoop_ = loop_.get();
+        // A request to end that came while the window was being built.
+        if (exitRequested_) {
+            RequestExit();
+        }
+        window.Run();
+    }
+    windowLoop_ = nullptr;
+    mainWindow_ = 0;
+    CPageSettings::Install(nullptr);
+    pageEnvironment_->SetMainWindow(nullptr, nullptr);
+    environment_->SetMainWindow(nullptr);
+    window_ = nullptr;
+}
+
+// Activations are dropped until the main window runs.
+void ProgramSubsystems::PostActivation(unsigned flags) {
+    if (platform::UiLoop* loop = windowLoop_.load()) {
+        loop->Post(mainWindow_.load(), CMainDlg::kSelfActivated, flags);
+    }
+}
 
 std::int64_t ProgramSubsystems::Now() {
     return static_cast<std::int64_t>(std::time(nullptr));

@@ -4,14 +4,28 @@
 // otherwise a report that it is missing. No missing step pretends to
 // succeed, so the start-up ends at the first one that is needed. Message
 // boxes go to stderr until the window toolkit exists.
+#include <atomic>
 #include <memory>
 
 #include "app/AppSeams.h"
+#include "app/CMainDlg.h"
 #include "app/HistoryPerformanceStore.h"
 #include "app/startup/CLanguageDictionary.h"
 #include "catalogue/DownloadManager.h"
 #include "karaoke/KaraokeSystem.h"
-#include "platform/ui/UiLoop.h"
+#include "pages/CRegisteredHandlers.h"
+#include "platform/signals/TerminationWatch.h"
+#include "platform/ui/UiTypes.h"
+
+namespace platform {
+class UiBackend;
+class UiLoop;
+}  // namespace platform
+class CCmlController;
+class CCmlDictionaryLanguage;
+class CDialogEnvironment;
+class CPageEnvironment;
+class CShellDialogs;
 
 class ProgramSubsystems : public IAppSeams {
   public:
@@ -53,16 +67,41 @@ class ProgramSubsystems : public IAppSeams {
     // the history sealer goes at shut-down.
     IDownloadManager* OpenDownloadManager(const std::wstring& dataFolder);
 
-    // The user-interface loop the karaoke window opens on; until there is
-    // one, StartKaraoke and StartPlayback open no window.
-    void SetUiLoop(platform::UiLoop* loop) { uiLoop_ = loop; }
-
     // The loaded dictionary, or null.
     const CLanguageDictionary* Dictionary() const { return dictionary_.get(); }
+    // The user-interface loop once the drawing layer started, or null.
+    platform::UiLoop* Loop() const { return loop_.get(); }
 
   private:
+    // The main window's hooks into the subsystems it does not own.
+    CMainDlg::Hooks MainWindowHooks();
+    // The message of a failed request's result code (element message 1135
+    // without an element).
+    void ShowResultMessage(std::intptr_t resultCode);
+    // A request to end from the desktop: the main window's exit command,
+    // or, before it runs, no main window at all.
+    void RequestExit();
+
     std::wstring programFolder_;
     std::unique_ptr<CLanguageDictionary> dictionary_;
     std::unique_ptr<CHistoryPerformanceStore> performances_;
-    platform::UiLoop* uiLoop_ = nullptr;
+
+    // Drawing layer: the windowing backend and the user-interface loop.
+    std::unique_ptr<platform::UiBackend> backend_;
+    std::unique_ptr<platform::UiLoop> loop_;
+    platform::TerminationWatch termination_;
+    // Markup controller and what it builds with.
+    std::unique_ptr<CCmlDictionaryLanguage> language_;
+    CRegisteredHandlers handlers_;
+    std::unique_ptr<CCmlController> controller_;
+    std::unique_ptr<CDialogEnvironment> environment_;
+    std::unique_ptr<CPageEnvironment> pageEnvironment_;
+    std::unique_ptr<CShellDialogs> shellDialogs_;
+    // The main window while it runs (user-interface thread).
+    CMainDlg* window_ = nullptr;
+    // Reached from the single-instance and signal threads: the loop that
+    // runs the main window (null outside it) and the window.
+    std::atomic<platform::UiLoop*> windowLoop_{nullptr};
+    std::atomic<platform::WindowId> mainWindow_{0};
+    std::atomic<bool> exitRequested_{false};
 };

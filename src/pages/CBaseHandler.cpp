@@ -479,6 +479,12 @@ void CBaseHandler::Search() {
     (main ? main : this)->NavigateWithSearch(kSearchPage, key);
 }
 
+void CBaseHandler::OnContextMenu(const std::wstring& name) {
+    if (auto* box = FindControl<CxSkinTextBox>(name)) {
+        textBoxMenu_.Open(*box);
+    }
+}
+
 void CBaseHandler::OnEnter(const std::wstring& name, const std::wstring&) {
     if (name == kSearchBox) {
         Search();

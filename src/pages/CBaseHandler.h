@@ -18,6 +18,7 @@
 
 #include "catalogue/DownloadManagerListener.h"
 #include "pages/CDynamicObject.h"
+#include "pages/CTextBoxMenu.h"
 #include "pages/IHandler.h"
 
 class CLayerWnd;
@@ -97,7 +98,8 @@ class CBaseHandler : public IHandler, public CDynamicObject, public IDownloadMan
     void OnHighlight(const std::wstring&, int) override {}
     // Enter in the search box runs the search.
     void OnEnter(const std::wstring& name, const std::wstring& text) override;
-    void OnContextMenu(const std::wstring&) override {}
+    // A text box's context menu.
+    void OnContextMenu(const std::wstring& name) override;
     void OnTextChanged(const std::wstring&) override {}
     void OnFocusLost(const std::wstring&, const std::wstring&) override {}
     void OnMenuCommand(const std::wstring&, int) override {}
@@ -115,6 +117,9 @@ class CBaseHandler : public IHandler, public CDynamicObject, public IDownloadMan
 
     // ---- state ----
     const std::wstring& CurrentPageName() const { return currentName_; }
+    // The page "BtnBack" returns to.
+    const std::wstring& PreviousPage() const { return previousPage_; }
+    void SetPreviousPage(const std::wstring& page) { previousPage_ = page; }
     // The page shown in the navigation area, or null.
     CLayerWnd* CurrentPage() const;
     // The navigation area, or null before "FrameContent" was placed.
@@ -187,6 +192,7 @@ class CBaseHandler : public IHandler, public CDynamicObject, public IDownloadMan
     CxSkinPanel* content_ = nullptr;
     std::vector<Page> embedded_;
     std::optional<std::pair<std::wstring, std::wstring>> pendingSearch_;
+    CTextBoxMenu textBoxMenu_;
     bool suppressActivation_ = false;
     unsigned navigation_ = 0;
     // Tasks posted to the loop hold a weak reference: they do nothing once

@@ -12,6 +12,7 @@
 
 namespace {
 
+using fs_path = std::filesystem::path;
 using testing_support::Child;
 using testing_support::Exists;
 using testing_support::FakeOpener;
@@ -28,7 +29,33 @@ class MainAppProcessTest : public ::testing::Test {
     std::vector<std::string> Env() const {
         return {"XDG_DATA_HOME=" + data_.Path().string(),
                 "XDG_RUNTIME_DIR=" + runtime_.Path().string(),
-                "XDG_CONFIG_HOME=" + config_.Path().string(), "TZ=CST-8", "LC_ALL=en_US.UTF-8"};
+                "XDG_CONFIG_HOME=" + config_.Path().string(), "TZ=CST-8", "LC_ALL=en_US.UTF-8",
+                // Windows on the headless backend: these tests need no display.
+                "VOKARI_UI_BACKEND=headless"};
+    }
+    // The environment of a desktop session without a usable display.
+    std::vector<std::string> EnvWithDisplay(const std::string& display) const {
+        std::vector<std::string> env = Env();
+        env.back() = "VOKARI_UI_BACKEND=";
+        env.push_back("DISPLAY=" + display);
+        return env;
+    }
+
+    // Asks a running program to end the way a desktop user would from a
+    // terminal ("Vokari /q"), again until it has its main window up to
+    // hear it; false when it does not end.
+    bool EndWithQuietRun(Child& running) {
+        // Once the running one holds the instance lock, a quiet run only
+        // notifies it.
+        if (!testing_support::WaitFor(
+                [&] { return Exists(runtime_.File("vokari/Vokari.sock")); })) {
+            return false;
+        }
+        return testing_support::WaitFor([&] {
+            Child quiet({kVokari, "/q"}, Env());
+            quiet.Wait();
+            return running.Wait(200).has_value();
+        });
     }
     std::string DataFolder() const { return data_.Path().string() + "/Vokari/"; }
     std::string SettingsFile() const { return DataFolder() + "setting.ini"; }
@@ -65,19 +92,18 @@ TEST_F(MainAppProcessTest, QuietRunWithoutAnInstanceEndsAtOnce) {
     EXPECT_EQ(vokari.Out(), "");
 }
 
-TEST_F(MainAppProcessTest, PlainStartRunsUpToTheMainWindowAndWritesTheSettings) {
+TEST_F(MainAppProcessTest, PlainStartRunsTheMainWindowAndWritesTheSettingsAtTheEnd) {
     // With its language files and the sound-card layer beside it, the
     // program passes the dictionary and the driver steps, resets the
-    // catalogue cache of a first run, and ends where the main window would
-    // run; the settings it created are written all the same.
+    // catalogue cache of a first run and runs its main window until a quiet
+    // run ends it; the settings it created are written then.
     Child vokari({kVokari}, Env());
+    ASSERT_TRUE(EndWithQuietRun(vokari)) << vokari.Err();
     ASSERT_EQ(vokari.Wait(), 0);
     EXPECT_EQ(vokari.Err().find("Failed to find language resource!"), std::string::npos)
         << vokari.Err();
     EXPECT_EQ(vokari.Err().find("sound card driver"), std::string::npos) << vokari.Err();
-    EXPECT_NE(vokari.Err().find("The main window is not part of this build yet."),
-              std::string::npos)
-        << vokari.Err();
+    EXPECT_EQ(vokari.Err().find("main window is not part"), std::string::npos) << vokari.Err();
     const std::string settings = testing_support::ReadBytes(SettingsFile());
     EXPECT_NE(settings.find("[Setting]\r\nMultiLanguage=en-US\r\nSkin=Vokari\r\n"),
               std::string::npos)
@@ -85,6 +111,36 @@ TEST_F(MainAppProcessTest, PlainStartRunsUpToTheMainWindowAndWritesTheSettings) 
     EXPECT_NE(settings.find("LastWebSyncTime="), std::string::npos);
     EXPECT_EQ(settings.find("LastWebSyncTime=1970-0-1 8:0:0\r\n"), std::string::npos)
         << "the cache reset of a first run records its time";
+}
+
+TEST_F(MainAppProcessTest, WithoutADisplayTheProgramSaysSoInOneLineAndEndsWithOne) {
+    struct Case {
+        const char* display;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"", "Vokari: no display to open the window on (DISPLAY is not set).\n"},
+        {":4093", "Vokari: cannot open the display \":4093\".\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display);
+        Child vokari({kVokari}, EnvWithDisplay(c.display));
+        ASSERT_EQ(vokari.Wait(), 1);
+        EXPECT_EQ(vokari.Err(), c.says);
+        EXPECT_EQ(vokari.Out(), "");
+        EXPECT_FALSE(Exists(SettingsFile())) << "it ends before the settings";
+    }
+}
+
+TEST_F(MainAppProcessTest, WithoutADisplayASecondStartStillHandsOverItsFlags) {
+    auto first = StartHost();
+    Child second({kVokari}, EnvWithDisplay(""));
+    ASSERT_EQ(second.Wait(), 0) << second.Err();
+    EXPECT_EQ(second.Err(), "");
+    EXPECT_TRUE(first->WaitForOutput("activated 0\n"));
+    Child quiet({kVokari, "/q"}, Env());
+    ASSERT_EQ(quiet.Wait(), 0);
+    ASSERT_EQ(first->Wait(), 0);
 }
 
 TEST_F(MainAppProcessTest, WithoutTheDriverTheProgramEndsAtTheDriverStep) {
@@ -98,6 +154,24 @@ TEST_F(MainAppProcessTest, WithoutTheDriverTheProgramEndsAtTheDriverStep) {
     const std::string settings = testing_support::ReadBytes(SettingsFile());
     EXPECT_NE(settings.find("LastWebSyncTime=1970-0-1 8:0:0\r\n"), std::string::npos)
         << "the driver step comes before the cache reset";
+}
+
+TEST_F(MainAppProcessTest, TerminationSignalEndsAStartUpMessageBoxAndTheProgram) {
+    const fs_path skin = fs_path(VOKARI_BIN_DIR) / "Skin";
+    if (!Exists((skin / "Vokari/DialogMessageBox.cml").string())) {
+        GTEST_SKIP() << "the skin has no message box document yet";
+    }
+    // The driver message as a skinned box (on the headless backend, where
+    // nobody answers it) until the signal comes.
+    const std::string copy = CopyWithoutDriver();
+    std::filesystem::copy(skin, bare_.File("Skin"), std::filesystem::copy_options::recursive);
+    Child vokari({copy}, Env());
+    ASSERT_TRUE(
+        testing_support::WaitFor([&] { return Exists(runtime_.File("vokari/Vokari.sock")); }));
+    EXPECT_FALSE(vokari.Wait(1000).has_value()) << "the message box waits for an answer";
+    vokari.Kill(SIGTERM);
+    ASSERT_EQ(vokari.Wait(30000), 0) << vokari.Err();
+    EXPECT_TRUE(Exists(SettingsFile()));
 }
 
 TEST_F(MainAppProcessTest, DictionaryStepUsesTheConfiguredCultureElseEnglish) {

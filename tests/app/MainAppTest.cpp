@@ -124,14 +124,13 @@ TEST_F(MainAppTest, EarlyEndsUndoOnlyWhatWasReached) {
           "ReleaseMarkupController", "FreeDictionary", "ShutdownSkinToolkit", "StopDrawing"}},
         {"subsystems that did not start are not stopped",
          [](RecordingSeams& s, DriverFolder&) {
-             s.drawing = false;
              s.markup = false;
              s.versionManager = false;
              s.karaokeResult = -1;
          },
          {"StartDrawing", "LoadDictionary zh-TW", "CreateMarkupController", "CreateVersionManager",
           "ClearCatalogueCache " + data, "KaraokeSystemStartup " + data + "KTV/", "RunMainWindow",
-          "main window closed", "FreeDictionary"}},
+          "main window closed", "FreeDictionary", "StopDrawing"}},
     };
     for (const Case& c : cases) {
         RecordingSeams seams;
@@ -146,6 +145,17 @@ TEST_F(MainAppTest, EarlyEndsUndoOnlyWhatWasReached) {
         // Created settings are always written, however early the end.
         EXPECT_TRUE(Exists(data + "setting.ini")) << c.name;
     }
+}
+
+TEST_F(MainAppTest, WithoutTheDrawingLayerTheProgramEndsWithCodeOneBeforeTheSettings) {
+    // No display: the seam says so; nothing after it runs, nothing is written.
+    seams_.drawing = false;
+    CMainApp::Options options;
+    options.programFolder = program_.Folder();
+    CMainApp app(seams_, options);
+    EXPECT_EQ(app.Run({}), CMainApp::kExitNoDisplay);
+    EXPECT_EQ(seams_.Calls(), Calls{"StartDrawing"});
+    EXPECT_FALSE(Exists(DataFolder() + "setting.ini"));
 }
 
 TEST_F(MainAppTest, MissingDriverShowsTheInstallMessage) {

@@ -4,9 +4,11 @@
 
 #include "app/MainApp.h"
 #include "karaoke/context/KaraokeContext.h"
+#include "pages/CDynamicClass.h"
 #include "platform/debug/DebugLog.h"
 #include "platform/text/Utf.h"
 #include "support/TestSupport.h"
+#include "ui/controls/CUIDialog.h"
 
 namespace {
 
@@ -30,9 +32,7 @@ TEST(ProgramSubsystems, KaraokeStepsStartAndStopTheRealSubsystem) {
 TEST(ProgramSubsystems, MissingSubsystemsSayNoAndSaySo) {
     platform::CapturedDebugOutput log;
     ProgramSubsystems subsystems;
-    EXPECT_FALSE(subsystems.CreateMarkupController());
     EXPECT_FALSE(subsystems.CreateVersionManager());
-    EXPECT_TRUE(log.Contains("markup controller"));
     EXPECT_TRUE(log.Contains("version manager"));
 }
 
@@ -63,6 +63,19 @@ TEST(ProgramSubsystems, DictionaryStepLoadsTheProgramsLanguageFiles) {
         EXPECT_EQ(subsystems.LookUpText(L"ml_Error_Install_Driver"), c.installDriver);
         EXPECT_EQ(subsystems.Dictionary() != nullptr, c.loads);
     }
+}
+
+TEST(ProgramSubsystems, MarkupControllerNeedsTheDictionaryAndServesEveryMarkupDialog) {
+    ProgramSubsystems subsystems(kProgramFolder);
+    EXPECT_FALSE(subsystems.CreateMarkupController());
+    EXPECT_EQ(CUIDialog::Environment(), nullptr);
+    ASSERT_TRUE(subsystems.LoadDictionary(L"en-US"));
+    ASSERT_TRUE(subsystems.CreateMarkupController());
+    EXPECT_NE(CUIDialog::Environment(), nullptr);
+    subsystems.ReleaseMarkupController();
+    subsystems.ShutdownSkinToolkit();
+    EXPECT_EQ(CUIDialog::Environment(), nullptr);
+    EXPECT_TRUE(CDynamicClass::RegisteredNames().empty());
 }
 
 TEST(ProgramSubsystems, FailedLoadKeepsTheLoadedDictionaryAndFreeEmptiesIt) {

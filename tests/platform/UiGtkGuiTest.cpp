@@ -26,6 +26,7 @@
 #include "platform/ui/UiLoop.h"
 #include "support/LoopPump.h"
 #include "support/WatchedProcess.h"
+#include "support/XwdScreenshot.h"
 
 namespace {
 
@@ -88,54 +89,6 @@ class XServer : public ::testing::Environment {
 };
 
 const auto* const kServer = ::testing::AddGlobalTestEnvironment(new XServer);
-
-// A window's own contents through xwd.
-class Screenshot {
-  public:
-    bool Take(std::uint64_t window = 0) {
-        const auto file = WorkDir() / "screen.xwd";
-        const std::string which = window ? "-id " + std::to_string(window) : std::string("-root");
-        if (Shell("xwd " + which + " -silent -out '" + file.string() + "'") != 0) {
-            return false;
-        }
-        data_ = ReadFile(file);
-        if (data_.size() < 100) {
-            return false;
-        }
-        const auto field = [&](int i) { return Be32(static_cast<std::size_t>(i) * 4); };
-        const std::uint32_t headerSize = field(0);
-        width_ = field(4);
-        height_ = field(5);
-        byteOrder_ = field(7);
-        bitsPerPixel_ = field(11);
-        bytesPerLine_ = field(12);
-        const std::uint32_t colours = field(19);
-        offset_ = headerSize + colours * 12;
-        // Pixels of 3 or 4 bytes, lines of bytesPerLine_ each.
-        return (bitsPerPixel_ == 24 || bitsPerPixel_ == 32) && width_ > 0 &&
-               bytesPerLine_ >= width_ * (bitsPerPixel_ / 8) &&
-               data_.size() >= offset_ + static_cast<std::size_t>(bytesPerLine_) * height_;
-    }
-    // All four bytes of a 32-bit pixel (a depth-32 window: alpha on top).
-    std::uint32_t Argb(int x, int y) const {
-        const std::size_t p =
-            offset_ + static_cast<std::size_t>(y) * bytesPerLine_ + static_cast<std::size_t>(x) * 4;
-        const auto b = [&](std::size_t i) {
-            return static_cast<std::uint32_t>(static_cast<std::uint8_t>(data_[p + i]));
-        };
-        return byteOrder_ == 0 ? (b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24)
-                               : (b(3) | b(2) << 8 | b(1) << 16 | b(0) << 24);
-    }
-
-  private:
-    std::uint32_t Be32(std::size_t at) const {
-        const auto b = [&](std::size_t i) { return static_cast<std::uint8_t>(data_[at + i]); };
-        return std::uint32_t{b(0)} << 24 | b(1) << 16 | b(2) << 8 | b(3);
-    }
-    std::string data_;
-    std::uint32_t width_ = 0, height_ = 0, byteOrder_ = 0, bitsPerPixel_ = 0, bytesPerLine_ = 0;
-    std::size_t offset_ = 0;
-};
 
 std::string Hex(std::uint32_t v) {
     std::ostringstream s;
@@ -432,8 +385,8 @@ TEST_F(Gtk, ACompositorBlendsPerPixelAndConstantAlpha) {
     for (const auto& c : cases) {
         EXPECT_TRUE(Near(screen.At(c.screenPoint.x, c.screenPoint.y) & 0xFFFFFF, over(c.argb), 2))
             << "on the screen at " << c.screenPoint.x;
-        Screenshot window;
-        ASSERT_TRUE(window.Take(backend_->NativeHandle(c.window)));
+        testing_support::XwdScreenshot window;
+        ASSERT_TRUE(window.Take(WorkDir(), backend_->NativeHandle(c.window)));
         EXPECT_EQ(Hex(window.Argb(c.x, 40)), Hex(c.argb)) << "in the window at " << c.x;
     }
     EXPECT_EQ(Hex(screen.At(60, 90) & 0xFFFFFF), "0xc04040") << "half red over grey";

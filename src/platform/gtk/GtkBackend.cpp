@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <atomic>
+#include <clocale>
 #include <cstring>
 #include <map>
 
@@ -28,6 +29,7 @@ struct NativeWindow {
     bool shaped = false;
     CursorKind cursor = CursorKind::Arrow;
     bool popup = false;
+    bool minimized = false;
     std::uint64_t shownOrder = 0;
 };
 
@@ -412,14 +414,23 @@ gboolean WakeTimeout(gpointer data) {
 
 }  // namespace
 
+// Puts OnDisplayLost in front of GDK's reaction to a broken connection.
+void WatchDisplayConnection();
+
 GtkBackend::GtkBackend() : impl_(std::make_unique<Impl>()) {}
 
 std::unique_ptr<GtkBackend> GtkBackend::Open() {
     UseThirdPartyLeakSuppressions();
     gdk_set_allowed_backends("x11");
+    // GTK would set the whole locale from the environment, and with it the
+    // decimal comma of many languages in every number the C library prints
+    // or reads; only the character type is taken (input methods need it).
+    gtk_disable_setlocale();
+    std::setlocale(LC_CTYPE, "");
     if (!gtk_init_check(nullptr, nullptr) || !gdk_display_get_default()) {
         return nullptr;
     }
+    WatchDisplayConnection();
     std::unique_ptr<GtkBackend> backend(new GtkBackend());
     Impl* impl = backend->impl_.get();
     impl->im = gtk_im_multicontext_new();
@@ -574,6 +585,10 @@ void GtkBackend::UpdateWindow(WindowId id, const WindowState& state) {
             UpdateGrab(impl_.get());
         }
     }
+    if (state.visible && state.minimized != w->minimized) {
+        state.minimized ? gtk_window_iconify(window) : gtk_window_deiconify(window);
+    }
+    w->minimized = state.visible && state.minimized;
     if (GdkWindow* gdk = gtk_widget_get_window(w->widget); gdk && state.cursor != w->cursor) {
         GdkCursor* cursor =
             gdk_cursor_new_from_name(gdk_window_get_display(gdk), CursorName(state.cursor));
@@ -582,6 +597,14 @@ void GtkBackend::UpdateWindow(WindowId id, const WindowState& state) {
             g_object_unref(cursor);
         }
         w->cursor = state.cursor;
+    }
+}
+
+void GtkBackend::Raise(WindowId id) {
+    const auto it = impl_->windows.find(id);
+    if (it != impl_->windows.end() && gtk_widget_get_visible(it->second->widget)) {
+        // Present also un-iconifies and, under a window manager, asks for the focus.
+        gtk_window_present(GTK_WINDOW(it->second->widget));
     }
 }
 
@@ -822,8 +845,42 @@ bool GtkBackend::Composited() const {
 
 // Last, as Xlib's macros (None, Success...) would clash with the code above.
 #include <gdk/gdkx.h>
+#include <unistd.h>
 
 namespace platform {
+
+namespace {
+
+std::function<void()>& DisplayLostSlot() {
+    static std::function<void()> handler;
+    return handler;
+}
+
+XIOErrorHandler gdkIoErrorHandler = nullptr;
+
+// Xlib never returns to the program after this: the handler saves what it
+// can, and the process ends.
+int OnDisplayLost(Display* display) {
+    if (std::function<void()> handler = DisplayLostSlot()) {
+        handler();
+        _exit(0);
+    }
+    return gdkIoErrorHandler ? gdkIoErrorHandler(display) : 0;
+}
+
+}  // namespace
+
+void GtkBackend::SetDisplayLostHandler(std::function<void()> handler) {
+    DisplayLostSlot() = std::move(handler);
+}
+
+void WatchDisplayConnection() {
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        gdkIoErrorHandler = XSetIOErrorHandler(OnDisplayLost);
+    }
+}
 
 std::uint64_t GtkBackend::NativeHandle(WindowId id) const {
     const auto it = impl_->windows.find(id);

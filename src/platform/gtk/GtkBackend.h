@@ -5,6 +5,7 @@
 // is cut to the shape of its opaque pixels, so transparency never shows as
 // garbage. Only the loop's thread may use it, except Wake.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,10 @@ class GtkBackend final : public UiBackend {
     // through XWayland, where absolute positions and shapes work.
     static std::unique_ptr<GtkBackend> Open();
     ~GtkBackend() override;
+    // Runs handler (on the thread that lost it) when the connection to the
+    // display breaks; the process then ends with code 0. Without a handler
+    // GDK's own reaction stands.
+    static void SetDisplayLostHandler(std::function<void()> handler);
 
     UiBackendKind Kind() const override { return UiBackendKind::Gtk; }
     void SetEventSink(EventSink sink) override;
@@ -27,6 +32,7 @@ class GtkBackend final : public UiBackend {
     void CreateWindow(WindowId id, const WindowState& state) override;
     void DestroyWindow(WindowId id) override;
     void UpdateWindow(WindowId id, const WindowState& state) override;
+    void Raise(WindowId id) override;
     void Present(WindowId id, const PixelView& pixels, std::uint8_t constantAlpha,
                  std::span<const Rect> region) override;
     void SetCapture(WindowId id) override;

@@ -49,6 +49,13 @@ void HeadlessBackend::UpdateWindow(WindowId id, const WindowState& state) {
     it->second.state = state;
 }
 
+void HeadlessBackend::Raise(WindowId id) {
+    const auto it = windows_.find(id);
+    if (it != windows_.end()) {
+        it->second.raised = ++raiseCounter_;
+    }
+}
+
 void HeadlessBackend::Present(WindowId id, const PixelView& pixels, std::uint8_t constantAlpha,
                               std::span<const Rect> region) {
     const auto it = windows_.find(id);

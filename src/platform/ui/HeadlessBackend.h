@@ -23,6 +23,7 @@ class HeadlessBackend final : public UiBackend {
     void CreateWindow(WindowId id, const WindowState& state) override;
     void DestroyWindow(WindowId id) override;
     void UpdateWindow(WindowId id, const WindowState& state) override;
+    void Raise(WindowId id) override;
     void Present(WindowId id, const PixelView& pixels, std::uint8_t constantAlpha,
                  std::span<const Rect> region) override;
     void SetCapture(WindowId id) override { capture_ = id; }

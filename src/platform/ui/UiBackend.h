@@ -14,6 +14,8 @@ namespace platform {
 struct WindowState {
     WindowDesc desc;
     bool visible = false;
+    // Shown but iconified by the desktop (a visible window stays visible).
+    bool minimized = false;
     bool enabled = true;
     CursorKind cursor = CursorKind::Arrow;
 };
@@ -36,8 +38,11 @@ class UiBackend {
 
     virtual void CreateWindow(WindowId id, const WindowState& state) = 0;
     virtual void DestroyWindow(WindowId id) = 0;
-    // Rectangle, visibility, topmost, title and cursor changed.
+    // Rectangle, visibility, minimised state, topmost, title and cursor changed.
     virtual void UpdateWindow(WindowId id, const WindowState& state) = 0;
+    // Puts a shown window above the others and asks the desktop to give it
+    // the focus.
+    virtual void Raise(WindowId id) = 0;
     // Shows the parts of pixels inside region (never empty, inside the
     // pixels, and covering all of them when the size or the constant alpha
     // differ from the window's previous present). The backend keeps its own

@@ -8,17 +8,17 @@
 
 namespace platform {
 
-namespace {
-
-bool HeadlessForced() {
+bool HeadlessRequested() {
     const char* value = std::getenv("VOKARI_UI_BACKEND");
     return value && std::strcmp(value, "headless") == 0;
 }
 
-}  // namespace
+void SetDisplayLostHandler(std::function<void()> handler) {
+    GtkBackend::SetDisplayLostHandler(std::move(handler));
+}
 
 std::unique_ptr<UiBackend> OpenUiBackend(UiBackendChoice choice) {
-    if (choice == UiBackendChoice::Automatic && !HeadlessForced()) {
+    if (choice == UiBackendChoice::Automatic && !HeadlessRequested()) {
         const char* display = std::getenv("DISPLAY");
         if (display && *display) {
             if (auto gtk = GtkBackend::Open()) {

@@ -175,6 +175,7 @@ void UiLoop::Show(WindowId window, bool activate) {
         w->shownOrder = ++showCounter_;
     }
     w->state.visible = true;
+    w->state.minimized = false;
     UpdateBackend(window);
     if (activate) {
         Activate(window);
@@ -201,6 +202,35 @@ void UiLoop::Hide(WindowId window) {
 bool UiLoop::IsVisible(WindowId window) const {
     const Window* w = Find(window);
     return w && w->state.visible;
+}
+
+void UiLoop::Minimize(WindowId window) {
+    Window* w = Find(window);
+    if (!w || !w->state.visible || w->state.minimized) {
+        return;
+    }
+    w->state.minimized = true;
+    UpdateBackend(window);
+}
+
+bool UiLoop::IsMinimized(WindowId window) const {
+    const Window* w = Find(window);
+    return w && w->state.minimized;
+}
+
+void UiLoop::Raise(WindowId window) {
+    Window* w = Find(window);
+    if (!w) {
+        return;
+    }
+    if (!w->state.visible) {
+        w->shownOrder = ++showCounter_;
+    }
+    w->state.visible = true;
+    w->state.minimized = false;
+    UpdateBackend(window);
+    backend_.Raise(window);
+    Activate(window);
 }
 
 void UiLoop::SetTopmost(WindowId window, bool topmost) {

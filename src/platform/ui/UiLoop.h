@@ -63,6 +63,12 @@ class UiLoop {
     void Show(WindowId window, bool activate = true);
     void Hide(WindowId window);
     bool IsVisible(WindowId window) const;
+    // Iconifies a shown window; Show, Raise or Restore bring it back.
+    void Minimize(WindowId window);
+    bool IsMinimized(WindowId window) const;
+    // Shows the window (un-iconified), puts it above the others and
+    // activates it.
+    void Raise(WindowId window);
     void SetTopmost(WindowId window, bool topmost);
     void SetTitle(WindowId window, const std::wstring& title);
     void Enable(WindowId window, bool enabled);

@@ -1,0 +1,404 @@
+// The real program with the real skin on a virtual X server (Xvfb) that
+// this test starts itself on a free display, with input injected through
+// XTest by xdotool: the main window comes up, its tabs switch, a second
+// start brings it to the front, "/q", SIGTERM and the close button end it
+// the ordinary way. Every process started is ended when the test ends,
+// however it ends.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/clock/Clock.h"
+#include "support/TestSupport.h"
+#include "support/WatchedProcess.h"
+#include "support/XwdScreenshot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::Child;
+using testing_support::Exists;
+using testing_support::ReadFile;
+using testing_support::Shell;
+using testing_support::TempDir;
+
+const std::string kVokari = std::string(VOKARI_BIN_DIR) + "/Vokari";
+// Where the main window's controls lie in it (the skin's MainWindow and
+// SongList documents): the catalogue browser's tabs, the close button.
+constexpr int kBrowserTop = 56;
+constexpr int kTabY = kBrowserTop + 8 + 20;
+constexpr int kNewestX = 24 + 30;
+constexpr int kRankingX = 132 + 30;
+constexpr int kCloseX = 976 + 14, kCloseY = 12 + 14;
+constexpr int kSearchBoxX = 752 + 100;
+// The message box's Yes and No buttons in its window.
+constexpr int kYesX = 160 + 40, kYesY = 184 + 16;
+constexpr int kNoX = 296 + 40, kNoY = 184 + 16;
+
+fs::path WorkDir() {
+    static const fs::path dir = [] {
+        auto d = fs::path(VOKARI_BINARY_DIR) / "tmp" /
+                 ("MainWindowGui-" + std::to_string(std::random_device{}()));
+        fs::remove_all(d);
+        fs::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
+// Standard output of a shell command.
+std::string Capture(const std::string& command) {
+    const fs::path out = WorkDir() / "capture.txt";
+    Shell(command + " >'" + out.string() + "' 2>/dev/null");
+    return ReadFile(out);
+}
+
+class XServer : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        ASSERT_EQ(Shell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && "
+                        "command -v xwd >/dev/null && command -v xwininfo >/dev/null && "
+                        "command -v xmessage >/dev/null"),
+                  0)
+            << "the display tests need xvfb, xdotool, x11-apps and x11-utils";
+        // No client stays connected between the programs the tests start:
+        // without -noreset the server would reset then, refusing the next
+        // program for a moment.
+        const fs::path displayFile = WorkDir() / "display";
+        pid_ = testing_support::Spawn(
+            WorkDir(), "xvfb",
+            "Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>'" +
+                displayFile.string() + "'");
+        const std::uint64_t deadline = platform::MonotonicMs() + 30000;
+        std::string display;
+        while (platform::MonotonicMs() < deadline) {
+            display = ReadFile(displayFile);
+            if (!display.empty() && display.back() == '\n') {
+                break;
+            }
+            platform::SleepMs(50);
+        }
+        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+        display.pop_back();
+        ::setenv("DISPLAY", (":" + display).c_str(), 1);
+    }
+    void TearDown() override {
+        testing_support::Kill(pid_);
+        std::error_code ec;
+        fs::remove_all(WorkDir(), ec);
+    }
+
+  private:
+    fs::path pid_;
+};
+
+const auto* const kServer = ::testing::AddGlobalTestEnvironment(new XServer);
+
+struct Geometry {
+    std::uint64_t window = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+class MainWindowGui : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!Exists(std::string(VOKARI_BIN_DIR) + "/Skin/Vokari/MainWindow.cml")) {
+            GTEST_SKIP() << "the skin has no main window document yet";
+        }
+    }
+    std::vector<std::string> Env() const {
+        return {std::string("DISPLAY=") + std::getenv("DISPLAY"),
+                "GDK_BACKEND=x11",
+                "VOKARI_UI_BACKEND=",
+                "XDG_DATA_HOME=" + data_.Path().string(),
+                "XDG_RUNTIME_DIR=" + runtime_.Path().string(),
+                "XDG_CONFIG_HOME=" + config_.Path().string(),
+                "LC_ALL=C.UTF-8"};
+    }
+    std::string SettingsFile() const { return data_.Path().string() + "/Vokari/setting.ini"; }
+    void WriteCulture(const std::string& culture) {
+        fs::create_directories(data_.Path() / "Vokari");
+        testing_support::WriteBytes(SettingsFile(),
+                                    "[Setting]\r\nMultiLanguage=" + culture + "\r\n");
+    }
+
+    std::unique_ptr<Child> Start(std::vector<std::string> args = {}) {
+        args.insert(args.begin(), kVokari);
+        return std::make_unique<Child>(args, Env());
+    }
+
+    // The shown windows of a process, with their places on the screen.
+    static std::vector<Geometry> Windows(const Child& program) {
+        std::vector<Geometry> found;
+        std::istringstream ids(
+            Capture("xdotool search --onlyvisible --pid " + std::to_string(program.Pid())));
+        std::uint64_t id = 0;
+        while (ids >> id) {
+            Geometry g;
+            g.window = id;
+            std::istringstream shell(
+                Capture("xdotool getwindowgeometry --shell " + std::to_string(id)));
+            std::string line;
+            while (std::getline(shell, line)) {
+                const auto eq = line.find('=');
+                if (eq == std::string::npos) {
+                    continue;
+                }
+                const std::string key = line.substr(0, eq);
+                const int value = std::atoi(line.c_str() + eq + 1);
+                if (key == "X") {
+                    g.x = value;
+                } else if (key == "Y") {
+                    g.y = value;
+                } else if (key == "WIDTH") {
+                    g.width = value;
+                } else if (key == "HEIGHT") {
+                    g.height = value;
+                }
+            }
+            found.push_back(g);
+        }
+        return found;
+    }
+    // The shown window of the program that is width x height, waiting for it.
+    static std::optional<Geometry> WaitForWindow(const Child& program, int width, int height,
+                                                 int timeoutMs = 30000) {
+        std::optional<Geometry> found;
+        testing_support::WaitFor(
+            [&] {
+                for (const Geometry& g : Windows(program)) {
+                    if (g.width == width && g.height == height) {
+                        found = g;
+                    }
+                }
+                return found.has_value();
+            },
+            timeoutMs);
+        return found;
+    }
+    // The first start on a machine may build the font caches first.
+    static std::optional<Geometry> WaitForMainWindow(const Child& program) {
+        auto window = WaitForWindow(program, 1024, 680, 60000);
+        if (!window) {
+            std::printf("no main window of %d; the screen's windows:\n%s\n", program.Pid(),
+                        Capture("xwininfo -root -children").c_str());
+        }
+        return window;
+    }
+    static void Click(const Geometry& window, int x, int y) {
+        Shell("xdotool mousemove " + std::to_string(window.x + x) + " " +
+              std::to_string(window.y + y) + " click 1");
+    }
+    // Ends a program that is still running, the ordinary way first.
+    static void End(Child& program) {
+        if (!program.Wait(0)) {
+            program.Kill(SIGTERM);
+            program.Wait(30000);
+        }
+    }
+
+    TempDir data_;
+    TempDir runtime_;
+    TempDir config_;
+};
+
+// How long the window takes to show is printed (and recorded as a property);
+// it is measured here, on the real program, not held to a limit.
+TEST_F(MainWindowGui, MainWindowShowsAndEndsOnAQuietRun) {
+    auto vokari = Start();
+    ASSERT_TRUE(vokari->Started());
+    const auto started = platform::MonotonicMs();
+    const auto window = WaitForMainWindow(*vokari);
+    const auto shownAfter = platform::MonotonicMs() - started;
+    ASSERT_TRUE(window) << vokari->Err();
+    std::printf("main window shown %llu ms after the start\n",
+                static_cast<unsigned long long>(shownAfter));
+    RecordProperty("MainWindowShownMs", static_cast<int>(shownAfter));
+
+    Child quiet({kVokari, "/q"}, Env());
+    ASSERT_EQ(quiet.Wait(), 0);
+    ASSERT_EQ(vokari->Wait(), 0) << vokari->Err();
+    EXPECT_TRUE(Exists(SettingsFile()));
+}
+
+TEST_F(MainWindowGui, TabsSwitchThePagesOnClicks) {
+    auto vokari = Start();
+    const auto window = WaitForMainWindow(*vokari);
+    ASSERT_TRUE(window) << vokari->Err();
+    // The tab row as the window shows it.
+    const auto tabRow = [&] {
+        testing_support::XwdScreenshot shot;
+        EXPECT_TRUE(shot.Take(WorkDir(), window->window));
+        std::vector<std::uint32_t> row;
+        for (int x = 20; x < 740; ++x) {
+            row.push_back(shot.Argb(x, kTabY) & 0xFFFFFF);
+        }
+        return row;
+    };
+    // The pointer away from the window, so that no tab shows its hover look.
+    const auto moveAway = [] { Shell("xdotool mousemove 1 1"); };
+    moveAway();
+    platform::SleepMs(300);
+    const auto newest = tabRow();
+    Click(*window, kRankingX, kTabY);
+    moveAway();
+    std::vector<std::uint32_t> ranking;
+    EXPECT_TRUE(testing_support::WaitFor([&] { return (ranking = tabRow()) != newest; }, 10000))
+        << "the checked tab moves to Ranking";
+    Click(*window, kNewestX, kTabY);
+    moveAway();
+    EXPECT_TRUE(testing_support::WaitFor([&] { return tabRow() == newest; }, 10000))
+        << "and back to Newest";
+    End(*vokari);
+    EXPECT_EQ(vokari->Wait(), 0);
+}
+
+TEST_F(MainWindowGui, RightClickInTheSearchBoxOpensTheTextBoxMenu) {
+    auto vokari = Start();
+    const auto window = WaitForMainWindow(*vokari);
+    ASSERT_TRUE(window) << vokari->Err();
+    Shell("xdotool mousemove " + std::to_string(window->x + kSearchBoxX) + " " +
+          std::to_string(window->y + kTabY) + " click 3");
+    EXPECT_TRUE(testing_support::WaitFor([&] { return Windows(*vokari).size() == 2; }, 10000))
+        << "the menu shows beside the main window";
+    Shell("xdotool key Escape");
+    EXPECT_TRUE(testing_support::WaitFor([&] { return Windows(*vokari).size() == 1; }, 10000))
+        << "Escape closes it";
+    End(*vokari);
+    EXPECT_EQ(vokari->Wait(), 0);
+}
+
+TEST_F(MainWindowGui, SecondStartBringsTheFirstToTheFrontAndEndsWithZero) {
+    auto first = Start();
+    const auto window = WaitForMainWindow(*first);
+    ASSERT_TRUE(window) << first->Err();
+    // Another program's window over the whole screen.
+    Child cover({"/usr/bin/xmessage", "-geometry", "1280x800+0+0", "cover"}, Env());
+    std::ostringstream id;
+    id << "0x" << std::hex << window->window << " ";
+    // xwininfo lists the root's children top to bottom: whether the main
+    // window lies above the cover.
+    const auto mainAbove = [&] {
+        std::istringstream tree(Capture("xwininfo -root -children"));
+        std::string line;
+        int index = 0, main = -1, covering = -1;
+        while (std::getline(tree, line)) {
+            ++index;
+            main = line.find(id.str()) != std::string::npos ? index : main;
+            covering = line.find("\"xmessage\"") != std::string::npos ? index : covering;
+        }
+        return covering < 0 ? std::optional<bool>()
+                            : std::optional<bool>(main >= 0 && main < covering);
+    };
+    ASSERT_TRUE(testing_support::WaitFor([&] { return mainAbove() == false; }, 10000))
+        << Capture("xwininfo -root -children");
+
+    Child second({kVokari}, Env());
+    ASSERT_EQ(second.Wait(), 0) << second.Err();
+    EXPECT_TRUE(testing_support::WaitFor([&] { return mainAbove() == true; }, 10000))
+        << "the main window " << id.str() << " comes above the cover\n"
+        << Capture("xwininfo -root -children");
+    EXPECT_EQ(Windows(*first).size(), 1u) << "one main window, no second one";
+    End(*first);
+}
+
+TEST_F(MainWindowGui, CloseButtonAsksAndEndsOnYesWithTheSettingsWritten) {
+    auto vokari = Start();
+    const auto window = WaitForMainWindow(*vokari);
+    ASSERT_TRUE(window) << vokari->Err();
+    // Answered with no, the program goes on.
+    Click(*window, kCloseX, kCloseY);
+    auto question = WaitForWindow(*vokari, 440, 240, 10000);
+    ASSERT_TRUE(question) << "the exit question shows";
+    Click(*question, kNoX, kNoY);
+    ASSERT_TRUE(testing_support::WaitFor([&] { return Windows(*vokari).size() == 1; }, 10000));
+    EXPECT_FALSE(vokari->Wait(500).has_value());
+    EXPECT_FALSE(Exists(SettingsFile()));
+    // With yes it ends.
+    Click(*window, kCloseX, kCloseY);
+    question = WaitForWindow(*vokari, 440, 240, 10000);
+    ASSERT_TRUE(question) << "the exit question shows again";
+    Click(*question, kYesX, kYesY);
+    ASSERT_EQ(vokari->Wait(30000), 0) << vokari->Err();
+    const std::string settings = testing_support::ReadBytes(SettingsFile());
+    EXPECT_NE(settings.find("MultiLanguage="), std::string::npos) << settings;
+}
+
+TEST_F(MainWindowGui, TerminationSignalEndsTheProgramTheSameWay) {
+    for (const bool questionOpen : {false, true}) {
+        SCOPED_TRACE(questionOpen ? "with the exit question open" : "from the main window");
+        std::filesystem::remove(SettingsFile());
+        auto vokari = Start();
+        const auto window = WaitForMainWindow(*vokari);
+        ASSERT_TRUE(window) << vokari->Err();
+        if (questionOpen) {
+            Click(*window, kCloseX, kCloseY);
+            ASSERT_TRUE(WaitForWindow(*vokari, 440, 240, 10000));
+        }
+        vokari->Kill(SIGTERM);
+        ASSERT_EQ(vokari->Wait(30000), 0) << vokari->Err();
+        EXPECT_NE(testing_support::ReadBytes(SettingsFile()).find("LastWebSyncTime="),
+                  std::string::npos);
+    }
+}
+
+TEST_F(MainWindowGui, LosingTheDisplayEndsTheProgramWithTheSettingsWritten) {
+    // A display of this test's own, ended under the running program.
+    const fs::path displayFile = WorkDir() / "lost-display";
+    const fs::path xvfb = testing_support::Spawn(
+        WorkDir(), "lost-xvfb",
+        "Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>'" +
+            displayFile.string() + "'");
+    ASSERT_TRUE(testing_support::WaitFor([&] {
+        const std::string d = ReadFile(displayFile);
+        return !d.empty() && d.back() == '\n';
+    }));
+    std::string display = ReadFile(displayFile);
+    display.pop_back();
+    std::vector<std::string> env = Env();
+    env.front() = "DISPLAY=:" + display;
+    Child vokari({kVokari}, env);
+    ASSERT_TRUE(testing_support::WaitFor(
+        [&] {
+            return Capture("DISPLAY=:" + display + " xdotool search --onlyvisible --pid " +
+                           std::to_string(vokari.Pid()))
+                       .size() > 0;
+        },
+        60000))
+        << vokari.Err();
+    EXPECT_FALSE(Exists(SettingsFile()));
+    testing_support::Kill(xvfb);
+    ASSERT_EQ(vokari.Wait(30000), 0) << vokari.Err();
+    EXPECT_NE(testing_support::ReadBytes(SettingsFile()).find("LastWebSyncTime="),
+              std::string::npos);
+}
+
+// One picture of the main window per culture, for docs/screens.
+TEST_F(MainWindowGui, ScreenshotInEachCulture) {
+    for (const char* culture : {"en-US", "zh-CN", "zh-TW"}) {
+        SCOPED_TRACE(culture);
+        WriteCulture(culture);
+        auto vokari = Start();
+        const auto window = WaitForMainWindow(*vokari);
+        ASSERT_TRUE(window) << vokari->Err();
+        platform::SleepMs(500);  // pictures and pages drawn
+        testing_support::XwdScreenshot shot;
+        ASSERT_TRUE(shot.Take(WorkDir(), window->window));
+        const fs::path file = fs::path(VOKARI_BINARY_DIR) / "screens" /
+                              ("main-window-" + std::string(culture) + ".png");
+        fs::create_directories(file.parent_path());
+        EXPECT_TRUE(shot.SavePng(file));
+        std::printf("%s\n", file.string().c_str());
+        End(*vokari);
+        EXPECT_EQ(vokari->Wait(), 0);
+    }
+}
+
+}  // namespace
