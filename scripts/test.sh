@@ -47,10 +47,12 @@ if [ "$quick" -eq 0 ]; then
 
   echo "== Threaded engines under ThreadSanitizer"
   tsan_dir="$top/build-tsan"
-  tsan_tests=(test_audio test_karaoke test_catalogue test_ui_controls test_evaluation_views)
+  tsan_tests=(test_audio test_karaoke test_catalogue test_ui_controls test_evaluation_views
+    test_pages)
   # Binaries whose other tests drive uninstrumented GTK and Pango threads run
   # only their tests of rows arriving from worker threads.
-  declare -A tsan_filter=([test_ui_controls]='*ListBox*:*RowView*:ListThread*')
+  declare -A tsan_filter=([test_ui_controls]='*ListBox*:*RowView*:ListThread*'
+    [test_pages]='SongHandlerThread*')
   if "$here/setup.sh" --build-dir "$tsan_dir" --no-build -- -DVOKARI_TSAN=ON &&
      ninja -C "$tsan_dir" -j "$(nproc)" "${tsan_tests[@]}"; then
     for t in "${tsan_tests[@]}"; do

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/CDialogEnvironment.h"
+#include "app/CMainWindowUpdateUi.h"
 #include "app/CPageEnvironment.h"
 #include "app/MainApp.h"
 #include "catalogue/DownloadManager.h"
@@ -32,10 +33,6 @@
 #include "ui/controls/CxSkinMenu.h"
 
 namespace {
-void Missing(const char* what) {
-    platform::DebugOutput(std::string(what) + " is not part of this build yet.\n");
-}
-
 // The data folder is the common application-data folder + "Vokari/"; the
 // download manager is given the common folder and finds "Vokari/" in it.
 std::wstring CommonFolderOf(const std::wstring& dataFolder) {
@@ -202,13 +199,20 @@ void ProgramSubsystems::ShutdownSkinToolkit() {
 }
 
 bool ProgramSubsystems::CreateVersionManager() {
-    Missing("The version manager");
-    return false;
+    CMainApp* app = GetMainApp();
+    if (app == nullptr) {
+        platform::DebugOutput("The version manager needs the application object.\n");
+        return false;
+    }
+    update_ = std::make_unique<CProgramUpdate>(*app, *OpenDownloadManager(app->DataFolder()));
+    return true;
 }
 bool ProgramSubsystems::FinishPendingUpdate() {
-    return false;
+    return update_ && update_->Manager().CheckAtStart();
 }
-void ProgramSubsystems::DestroyVersionManager() {}
+void ProgramSubsystems::DestroyVersionManager() {
+    update_.reset();
+}
 
 void ProgramSubsystems::ClearCatalogueCache(const std::wstring& dataFolder) {
     GetDownloadManager(CommonFolderOf(dataFolder))->ClearListCache();
@@ -295,7 +299,17 @@ void ProgramSubsystems::ShowResultMessage(std::intptr_t resultCode) {
 
 CMainDlg::Hooks ProgramSubsystems::MainWindowHooks() {
     CMainDlg::Hooks hooks;
-    hooks.checkVersion = [] { Missing("The version check"); };
+    hooks.checkVersion = [this] {
+        if (update_) {
+            update_->Manager().OnVersionTimer();
+        }
+    };
+    // A started setup program replaces the program: the program ends.
+    hooks.install = [this] {
+        if (update_ && update_->Manager().Install()) {
+            RequestExit();
+        }
+    };
     hooks.releaseDownloadManager = [this] {
         // Threads the release joins may be waiting for a message box.
         if (shellDialogs_) {
@@ -322,7 +336,7 @@ void ProgramSubsystems::RunMainWindow(CMainApp& app) {
         if (exitRequested_) {
             RequestExit();
         }
-        window.Run();
+        RunWithUpdateUi(app, window);
     }
     windowLoop_ = nullptr;
     mainWindow_ = 0;
@@ -330,6 +344,24 @@ void ProgramSubsystems::RunMainWindow(CMainApp& app) {
     pageEnvironment_->SetMainWindow(nullptr, nullptr);
     environment_->SetMainWindow(nullptr);
     window_ = nullptr;
+}
+
+// While the window runs, the self-update's offer, waiting dialog and
+// requests go through it.
+void ProgramSubsystems::RunWithUpdateUi(CMainApp& app, CMainDlg& window) {
+    std::unique_ptr<CMainWindowUpdateUi> updateUi;
+    if (update_) {
+        updateUi = std::make_unique<CMainWindowUpdateUi>(
+            *loop_, window.Window(), app,
+            [this](const std::wstring& key, const std::wstring& text) {
+                dictionary_->SetEntry(key, text);
+            });
+        update_->Relay().Attach(updateUi.get());
+    }
+    window.Run();
+    if (update_) {
+        update_->Relay().Attach(nullptr);
+    }
 }
 
 // Activations are dropped until the main window runs.

@@ -10,6 +10,7 @@
 #include "app/AppSeams.h"
 #include "app/CMainDlg.h"
 #include "app/HistoryPerformanceStore.h"
+#include "app/ProgramUpdate.h"
 #include "app/startup/CLanguageDictionary.h"
 #include "catalogue/DownloadManager.h"
 #include "karaoke/KaraokeSystem.h"
@@ -67,6 +68,10 @@ class ProgramSubsystems : public IAppSeams {
     // the history sealer goes at shut-down.
     IDownloadManager* OpenDownloadManager(const std::wstring& dataFolder);
 
+    // The self-update, while the version manager exists; the main window
+    // attaches its user interface to its Relay().
+    CProgramUpdate* Update() { return update_.get(); }
+
     // The loaded dictionary, or null.
     const CLanguageDictionary* Dictionary() const { return dictionary_.get(); }
     // The user-interface loop once the drawing layer started, or null.
@@ -78,6 +83,9 @@ class ProgramSubsystems : public IAppSeams {
     // The message of a failed request's result code (element message 1135
     // without an element).
     void ShowResultMessage(std::intptr_t resultCode);
+    // Runs the main window's loop with the self-update's user interface
+    // attached to it.
+    void RunWithUpdateUi(CMainApp& app, CMainDlg& window);
     // A request to end from the desktop: the main window's exit command,
     // or, before it runs, no main window at all.
     void RequestExit();
@@ -85,6 +93,7 @@ class ProgramSubsystems : public IAppSeams {
     std::wstring programFolder_;
     std::unique_ptr<CLanguageDictionary> dictionary_;
     std::unique_ptr<CHistoryPerformanceStore> performances_;
+    std::unique_ptr<CProgramUpdate> update_;
 
     // Drawing layer: the windowing backend and the user-interface loop.
     std::unique_ptr<platform::UiBackend> backend_;

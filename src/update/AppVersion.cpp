@@ -1,8 +1,11 @@
 #include "update/AppVersion.h"
 
+#include <chrono>
+#include <memory>
 #include <utility>
 
 #include "platform/folders/Folders.h"
+#include "platform/text/Utf.h"
 #include "update/PackageHash.h"
 #include "update/Unzipper.h"
 #include "update/VersionNumber.h"
@@ -12,7 +15,28 @@ namespace {
 constexpr int kResultFailed = 2;
 constexpr std::int64_t kProgressUnit = 1000;
 constexpr int kHundred = 100;
+constexpr int kStyleError = 3;
+constexpr int kTypeClose = 0;
+constexpr int kTypeYesNo = 52;
+constexpr char kNotInstalled[] = "not installed: ";
+// How long the version manager waits, when it goes, for a job to notice
+// that its wait was ended (a package being hashed).
+constexpr int kJobEndWaitMs = 30000;
+// A job's state, shared between the job and the caller of RunJob.
+constexpr int kJobPending = 0;
+constexpr int kJobStarted = 1;
+constexpr int kJobAbandoned = 2;
+
+std::atomic<CAppVersion*> gVersionManager{nullptr};
 }  // namespace
+
+CAppVersion* GetVersionManager() {
+    return gVersionManager.load();
+}
+
+void SetVersionManager(CAppVersion* manager) {
+    gVersionManager.store(manager);
+}
 
 CAppVersion::CAppVersion(IDownloadManager& manager, IUpdateSettings& settings, IUpdateUi& ui,
                          IInstallerLauncher& launcher, AppVersionOptions options)
@@ -28,9 +52,20 @@ CAppVersion::CAppVersion(IDownloadManager& manager, IUpdateSettings& settings, I
 }
 
 CAppVersion::~CAppVersion() {
-    downloadEvent_.Set();  // a job still waiting ends now
+    // Jobs still waiting end now; the ones still running are waited for.
+    versionEvent_.Set();
+    downloadEvent_.Set();
     jobIdle_.Set();
-    manager_.RemoveListener(this);
+    {
+        std::unique_lock lock(jobsLock_);
+        jobsChanged_.wait_for(lock, std::chrono::milliseconds(kJobEndWaitMs),
+                              [this] { return jobs_ == 0; });
+    }
+    if (attached_) {
+        manager_.RemoveListener(this);
+    }
+    CAppVersion* self = this;
+    gVersionManager.compare_exchange_strong(self, nullptr);
 }
 
 std::wstring CAppVersion::PackagePath() const {
@@ -83,9 +118,36 @@ void CAppVersion::RequestVersionOnce() {
     versionReceived_ = received;
 }
 
+bool CAppVersion::RunJob(std::wstring_view promptKey, bool progress, std::function<void()> job) {
+    {
+        std::lock_guard lock(jobsLock_);
+        ++jobs_;
+    }
+    auto state = std::make_shared<std::atomic<int>>(kJobPending);
+    ui_.RunWaiting(promptKey, progress, [this, state, job = std::move(job)] {
+        int expected = kJobPending;
+        if (state->compare_exchange_strong(expected, kJobStarted)) {
+            job();
+            EndJob();
+        }
+    });
+    int expected = kJobPending;
+    if (state->compare_exchange_strong(expected, kJobAbandoned)) {
+        EndJob();  // the dialog never started it
+        return false;
+    }
+    return true;
+}
+
+void CAppVersion::EndJob() {
+    std::lock_guard lock(jobsLock_);
+    --jobs_;
+    jobsChanged_.notify_all();
+}
+
 std::wstring CAppVersion::FetchVersion(bool showDialog) {
     if (showDialog) {
-        ui_.RunWaiting(L"ml_About_GetWebVersion", false, [this] { RequestVersionOnce(); });
+        RunJob(L"ml_About_GetWebVersion", false, [this] { RequestVersionOnce(); });
     } else {
         RequestVersionOnce();
     }
@@ -103,6 +165,107 @@ bool CAppVersion::IsNewer(bool skipFetch, bool countDownload) {
     return programNumber_ < newest;
 }
 
+void CAppVersion::OnVersionTimer() {
+    if (IsNewer(true, true)) {
+        OfferUpdate();
+    }
+}
+
+bool CAppVersion::CheckNow() {
+    if (!versionReceived_) {
+        FetchVersion(true);
+    }
+    if (VersionNumber(VersionText()) <= programNumber_) {
+        return false;
+    }
+    OfferUpdate();
+    return true;
+}
+
+void CAppVersion::OfferUpdate() {
+    const bool forced = Forced();
+    const int answer = ui_.ShowUpdateOffer(VersionText(), Content(), forced);
+    // A forced offer shows only a close button, so it is taken however the
+    // dialog ends; otherwise only "yes" goes on.
+    if (!forced && answer != kAnswerYes) {
+        return;
+    }
+    if (IsPackageReady()) {
+        ui_.PostInstall();
+    } else {
+        Download();
+    }
+}
+
+bool CAppVersion::CheckAtStart() {
+    const std::wstring failure = TakeInstallFailure();
+    FetchVersion(false);
+    const std::int64_t newest = VersionNumber(VersionText());
+    const std::int64_t downloaded = VersionNumber(settings_.LastDownloadVersion());
+    // A downloaded package newer than the program and not older than what
+    // the server offers now.
+    const bool pending =
+        programNumber_ < downloaded && downloaded >= newest && platform::FileExists(PackagePath());
+    if (pending && !failure.empty()) {
+        // The setup program could not install it last time; starting it
+        // again at once would only end the program again.
+        ui_.ShowMessage(kStyleError, L"ml_About_Install_Failed", failure, kTypeClose);
+        return false;
+    }
+    if (pending) {
+        if (settings_.ForceUpdate()) {
+            ui_.ShowMessage(kStyleError, L"ml_About_Install_Force", L"", kTypeClose);
+        } else if (ui_.ShowMessage(kStyleError, L"ml_About_Install_Prompt", L"", kTypeYesNo) ==
+                   kAnswerNo) {
+            return false;  // the package stays for the next start
+        }
+        if (Install()) {
+            return true;
+        }
+    }
+    ClearVersionFolder(false);
+    return false;
+}
+
+std::wstring CAppVersion::TakeInstallFailure() {
+    const std::wstring path = versionFolder_ + kInstallResultName;
+    std::string text;
+    if (!platform::ReadWholeFile(path, text)) {
+        return {};
+    }
+    platform::DeleteFile(path);
+    std::wstring reason;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string line = text.substr(start, end - start);
+        if (line.rfind(kNotInstalled, 0) == 0) {
+            reason = platform::FromUtf8(line.substr(sizeof kNotInstalled - 1));
+        } else if (line.rfind("installed ", 0) == 0) {
+            reason.clear();  // a later attempt succeeded
+        }
+        start = end + 1;
+    }
+    return reason;
+}
+
+void CAppVersion::ClearVersionFolder(bool keepPackage) {
+    for (const platform::FoundFile& entry : platform::FindFiles(versionFolder_, L"*")) {
+        if (keepPackage && entry.name == kPackageName) {
+            continue;
+        }
+        const std::wstring path = versionFolder_ + entry.name;
+        if (entry.isFolder) {
+            platform::DeleteFolderTree(path);
+        } else {
+            platform::DeleteFile(path);
+        }
+    }
+}
+
 bool CAppVersion::IsPackageReady() const {
     const std::int64_t newest = VersionNumber(VersionText());
     return newest != 0 && newest == VersionNumber(settings_.LastDownloadVersion()) &&
@@ -118,41 +281,50 @@ bool CAppVersion::Download() {
     }
     if (downloadRunning_.exchange(true)) {
         // Another caller's download: wait for it under the dialog.
-        ui_.RunWaiting(L"ml_About_DownloadVersion", true,
-                       [this] { jobIdle_.Wait(options_.downloadWaitMs); });
+        RunJob(L"ml_About_DownloadVersion", true,
+               [this] { jobIdle_.Wait(options_.downloadWaitMs); });
         return downloadSucceeded_;
     }
     jobIdle_.Reset();
-    ui_.RunWaiting(L"ml_About_DownloadVersion", true, [this] { DownloadJob(); });
-    if (downloadSucceeded_) {
-        ui_.PostInstall();
-    }
-    return downloadSucceeded_;
-}
-
-void CAppVersion::DownloadJob() {
-    downloadEvent_.Reset();
-    downloadSucceeded_ = false;
-    // A refused or timed-out download must not report an earlier success.
-    downloadResult_ = kResultFailed;
     CVersionRecord record;
     {
         std::lock_guard lock(recordLock_);
         record = record_;
     }
+    if (!RunJob(L"ml_About_DownloadVersion", true, [this, record] { DownloadJob(record); })) {
+        // No waiting dialog could be shown: nothing was downloaded.
+        downloadSucceeded_ = false;
+        downloadResult_ = kResultFailed;
+        downloadRunning_ = false;
+        jobIdle_.Set();
+        ui_.PostDownloadFailed(downloadResult_);
+        return false;
+    }
+    if (downloadSucceeded_) {
+        // The settings belong to this (the user-interface) thread.
+        settings_.SetLastDownloadVersion(record.version);
+        settings_.SetForceUpdate(record.forced);
+        ui_.PostInstall();
+    }
+    return downloadSucceeded_;
+}
+
+void CAppVersion::DownloadJob(const CVersionRecord& record) {
+    downloadEvent_.Reset();
+    downloadSucceeded_ = false;
+    // A refused or timed-out download must not report an earlier success.
+    downloadResult_ = kResultFailed;
     std::wstring fileName = kPackageName;
     if (manager_.DownloadUpdatePackage(record.packageUrl, versionFolder_, fileName)) {
         downloadEvent_.Wait(options_.downloadWaitMs);
     }
-    if (downloadResult_ == 0 && !VerifyPackage()) {
+    if (downloadResult_ == 0 && !VerifyPackage(record.packageHash)) {
         downloadResult_ = kResultHashMismatch;
     }
     if (downloadResult_ == 0) {
         // A setup program unpacked from an older package must not be
-        // started for this one.
-        platform::DeleteFile(SetupPath());
-        settings_.SetLastDownloadVersion(record.version);
-        settings_.SetForceUpdate(record.forced);
+        // started for this one, nor its files installed with it.
+        ClearVersionFolder(true);
         downloadSucceeded_ = true;
     } else {
         ui_.PostDownloadFailed(downloadResult_);
@@ -162,12 +334,7 @@ void CAppVersion::DownloadJob() {
 }
 
 // A package without an announced hash, or with a different one, is deleted.
-bool CAppVersion::VerifyPackage() {
-    std::wstring announced;
-    {
-        std::lock_guard lock(recordLock_);
-        announced = record_.packageHash;
-    }
+bool CAppVersion::VerifyPackage(const std::wstring& announced) {
     if (PackageMatches(PackagePath(), announced)) {
         return true;
     }
@@ -180,6 +347,7 @@ bool CAppVersion::Install() {
         return false;
     }
     if (!platform::FileExists(SetupPath())) {
+        ClearVersionFolder(true);  // nothing half unpacked is installed
         CUnzipper unzipper;
         if (!unzipper.Unzip(PackagePath(), versionFolder_)) {
             return false;

@@ -1,12 +1,15 @@
 #pragma once
 // The version manager: asks the catalogue for the newest program version,
-// downloads its setup package into the version folder, verifies it and
-// starts the setup program it holds. Windows come in through IUpdateUi
-// (waiting dialog, main-window messages); the offer dialog and the start-up
-// prompts are driven by the window layer, which calls IsNewer, Download,
-// Install and IsPackageReady.
+// offers it, downloads its setup package into the version folder, verifies
+// it and starts the setup program it holds. Windows come in through
+// IUpdateUi (offer dialog, message boxes, waiting dialog, main-window
+// messages). The main window calls OnVersionTimer when its timer 1234
+// fires and Install when message 1136 arrives (posting its exit command
+// 32888 when Install returns true); start-up calls CheckAtStart.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -23,6 +26,11 @@ namespace update {
 inline constexpr wchar_t kPackageName[] = L"Norvane_Karaoke_Setup.zip";
 inline constexpr wchar_t kSetupName[] = L"Norvane_Karaoke_Setup.exe";
 inline constexpr wchar_t kProgramVersion[] = L"0.38";
+// Written beside the setup program for it: where the running program lives.
+inline constexpr wchar_t kInstallTargetName[] = L"InstallTarget.txt";
+// Written by the setup program: what it did ("installed ...", "not
+// installed: <why>", "restarted <pid>"), one line each.
+inline constexpr wchar_t kInstallResultName[] = L"InstallResult.txt";
 // Download result when the package failed verification.
 inline constexpr int kResultHashMismatch = 6;
 
@@ -41,6 +49,21 @@ class CAppVersion final : public IDownloadManagerListener {
     CAppVersion(const CAppVersion&) = delete;
     CAppVersion& operator=(const CAppVersion&) = delete;
 
+    // The start-up check: installs a downloaded package that is newer than
+    // the program (asking first unless it is forced), or clears the version
+    // folder. True when a setup program was started: the program must end.
+    bool CheckAtStart();
+    // The main window's timer: offers the received version when it is newer
+    // and not downloaded yet.
+    void OnVersionTimer();
+    // The About page's "check now": fetches a version (under the waiting
+    // dialog) unless one was received, and offers it when it is newer than
+    // the program. False when it is not: the page then shows the program's
+    // own version.
+    bool CheckNow();
+    // Shows the offer and, on consent (always for a forced update), asks the
+    // main window to install a package that is ready, or downloads it.
+    void OfferUpdate();
     // Asks for the newest version (under the waiting dialog with
     // `showDialog`) and returns its text, empty when none was received.
     std::wstring FetchVersion(bool showDialog);
@@ -63,6 +86,7 @@ class CAppVersion final : public IDownloadManagerListener {
     bool Forced() const;
     bool VersionReceived() const { return versionReceived_; }
     std::int64_t ProgramVersionNumber() const { return programNumber_; }
+    const std::wstring& ProgramVersion() const { return options_.programVersion; }
 
     const std::wstring& VersionFolder() const { return versionFolder_; }
     std::wstring PackagePath() const;
@@ -70,6 +94,10 @@ class CAppVersion final : public IDownloadManagerListener {
 
     bool DownloadSucceeded() const { return downloadSucceeded_; }
     int DownloadResult() const { return downloadResult_; }
+
+    // The catalogue client has gone (released by the main window's exit):
+    // it must not be told to forget this listener any more.
+    void DetachFromManager() { attached_ = false; }
 
     void OnListDownloaded(int result, const std::wstring& name) override;
     void OnUpdateProgress(std::int64_t done, std::int64_t total) override;
@@ -81,9 +109,24 @@ class CAppVersion final : public IDownloadManagerListener {
     static int ProgressPercent(std::int64_t done, std::int64_t total);
 
   private:
+    // Runs `job` under the waiting dialog. The dialog can return before the
+    // job has ended (the main window closes it when the program ends), so a
+    // job uses only what it owns and this object, which waits for its jobs
+    // when it goes; a job the dialog never started does not run later.
+    // False when the dialog did not start the job.
+    bool RunJob(std::wstring_view promptKey, bool progress, std::function<void()> job);
+    void EndJob();
     void RequestVersionOnce();
-    void DownloadJob();
-    bool VerifyPackage();
+    // Downloads and verifies the package of `record` (the version being
+    // downloaded, which a new fetch cannot change under the job).
+    void DownloadJob(const CVersionRecord& record);
+    bool VerifyPackage(const std::wstring& announced);
+    // Deletes what is in the version folder, except the package with
+    // `keepPackage`.
+    void ClearVersionFolder(bool keepPackage);
+    // The setup program's report of an install it could not do (its reason),
+    // read once; empty when there is none.
+    std::wstring TakeInstallFailure();
 
     IDownloadManager& manager_;
     IUpdateSettings& settings_;
@@ -106,6 +149,15 @@ class CAppVersion final : public IDownloadManagerListener {
     std::atomic<bool> downloadSucceeded_{false};
     std::atomic<int> downloadResult_{0};
     std::atomic<bool> downloadRunning_{false};
+    std::atomic<bool> attached_{true};
+    std::mutex jobsLock_;
+    std::condition_variable jobsChanged_;
+    int jobs_ = 0;  // jobs handed to the waiting dialog and not ended
 };
+
+// The program's version manager, for the windows that call it (the main
+// window, the About page); null when there is none.
+CAppVersion* GetVersionManager();
+void SetVersionManager(CAppVersion* manager);
 
 }  // namespace update

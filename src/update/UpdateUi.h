@@ -8,6 +8,11 @@
 
 namespace update {
 
+// Answers of the offer dialog and the message boxes.
+inline constexpr int kAnswerClose = 1;
+inline constexpr int kAnswerYes = 6;
+inline constexpr int kAnswerNo = 7;
+
 class IUpdateUi {
   public:
     virtual ~IUpdateUi() = default;
@@ -24,6 +29,16 @@ class IUpdateUi {
     // Asks the main window to report a failed download with the texts of
     // the result code.
     virtual void PostDownloadFailed(int result) = 0;
+    // Shows the offer of `version` with its description of the changes
+    // (lines separated by a backslash and "n", see ContentLines): with only
+    // a close button when `forced`, else with yes and no. Returns the answer
+    // (kAnswerYes, kAnswerNo, kAnswerClose, ...).
+    virtual int ShowUpdateOffer(std::wstring_view version, std::wstring_view content,
+                                bool forced) = 0;
+    // The program's message box with the language text `textKey` and
+    // `detail` (may be empty) as its second text; returns its answer.
+    virtual int ShowMessage(int style, std::wstring_view textKey, std::wstring_view detail,
+                            int type) = 0;
 };
 
 }  // namespace update

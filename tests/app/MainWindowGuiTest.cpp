@@ -184,11 +184,15 @@ class MainWindowGui : public ::testing::Test {
         return found;
     }
     // The first start on a machine may build the font caches first.
+    // The start-up page loads under the waiting dialog, which holds the
+    // main window's input: the window is ready once it is the only one.
     static std::optional<Geometry> WaitForMainWindow(const Child& program) {
         auto window = WaitForWindow(program, 1024, 680, 60000);
         if (!window) {
             std::printf("no main window of %d; the screen's windows:\n%s\n", program.Pid(),
                         Capture("xwininfo -root -children").c_str());
+        } else {
+            testing_support::WaitFor([&] { return Windows(program).size() == 1; }, 30000);
         }
         return window;
     }

@@ -10,6 +10,7 @@
 #include "update/AppVersion.h"
 #include "update/FakeCatalogue.h"
 #include "update/PackageHash.h"
+#include "update/VersionFixture.h"
 #include "update/VersionNumber.h"
 #include "update/ZipBuilder.h"
 
@@ -40,23 +41,11 @@ INSTANTIATE_TEST_SUITE_P(Texts, VersionNumberTest,
                                            NumberCase{L"1e300", 0},  // no overflow
                                            NumberCase{L"nan", 0}, NumberCase{L"inf", 0}));
 
-class AppVersionTest : public ::testing::Test {
+class AppVersionTest : public update_test::VersionFixture {
   protected:
     std::unique_ptr<CAppVersion> Make(std::wstring programVersion = L"0.38") {
-        update::AppVersionOptions options;
-        options.dataFolder = dir_.Folder();
-        options.programVersion = std::move(programVersion);
-        options.versionWaitMs = 2000;
-        options.downloadWaitMs = 2000;
-        return std::make_unique<CAppVersion>(catalogue_, settings_, ui_, launcher_, options);
+        return MakeVersion(std::move(programVersion));
     }
-    fs::path Folder() const { return dir_.Path() / "Version"; }
-
-    testing_support::TempDir dir_;
-    update_test::FakeCatalogue catalogue_;
-    update_test::FakeSettings settings_;
-    update_test::FakeUi ui_;
-    update_test::FakeLauncher launcher_;
 };
 
 TEST_F(AppVersionTest, CreatesTheVersionFolderWithItsParents) {

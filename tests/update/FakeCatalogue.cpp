@@ -57,6 +57,9 @@ bool FakeCatalogue::DownloadUpdatePackage(const std::wstring& url, const std::ws
     if (refuseDownload) {
         return false;
     }
+    if (silentDownload) {
+        return true;
+    }
     const std::filesystem::path path = std::filesystem::path(folder) / fileName;
     Join();
     worker_ = std::thread([this, path] {
@@ -80,7 +83,36 @@ void FakeUi::RunWaiting(std::wstring_view promptKey, bool /*progress*/,
         std::lock_guard lock(lock_);
         prompts.emplace_back(promptKey);
     }
-    std::thread(job).join();  // on a worker, as the waiting dialog does
+    switch (jobMode) {
+        case JobMode::Run:
+            std::thread(job).join();  // on a worker, as the waiting dialog does
+            break;
+        case JobMode::Skip:
+            break;
+        case JobMode::Leave: {
+            std::lock_guard lock(lock_);
+            left_.emplace_back(job);
+            break;
+        }
+    }
+}
+
+FakeUi::~FakeUi() {
+    for (std::thread& t : left_) {
+        t.join();
+    }
+}
+
+int FakeUi::ShowUpdateOffer(std::wstring_view version, std::wstring_view content, bool forced) {
+    offers.push_back(std::wstring(version) + L"|" + std::wstring(content) + L"|" +
+                     (forced ? L"forced" : L"asked"));
+    return offerAnswer;
+}
+
+int FakeUi::ShowMessage(int style, std::wstring_view textKey, std::wstring_view detail, int type) {
+    messages.push_back(std::to_wstring(style) + L"|" + std::wstring(textKey) + L"|" +
+                       std::wstring(detail) + L"|" + std::to_wstring(type));
+    return messageAnswer;
 }
 
 void FakeUi::PostProgress(int percent) {

@@ -27,6 +27,8 @@ class FakeCatalogue final : public IDownloadManager {
     int versionResult = 0;      // result of the request when not cached
     // The package download: refused, or written and reported with `result`.
     bool refuseDownload = false;
+    // The download is queued but never reported.
+    bool silentDownload = false;
     int downloadResult = 0;
     std::string package;
     std::vector<std::pair<std::int64_t, std::int64_t>> progress;
@@ -108,6 +110,12 @@ class FakeSettings final : public update::IUpdateSettings {
 
 class FakeUi final : public update::IUpdateUi {
   public:
+    // How the waiting dialog treats its job: runs it to its end on a
+    // worker; never starts it (the dialog could not be shown); or returns
+    // at once while it runs (the dialog closed under it).
+    enum class JobMode { Run, Skip, Leave };
+    JobMode jobMode = JobMode::Run;
+    ~FakeUi() override;
     std::vector<std::wstring> prompts;
     std::vector<int> percents;
     int installs = 0;
@@ -118,8 +126,21 @@ class FakeUi final : public update::IUpdateUi {
     void PostInstall() override { ++installs; }
     void PostDownloadFailed(int result) override { failures.push_back(result); }
 
+    // The offers shown ("<version>|<content>|forced or asked") and the
+    // answer each gets.
+    std::vector<std::wstring> offers;
+    int offerAnswer = update::kAnswerYes;
+    int ShowUpdateOffer(std::wstring_view version, std::wstring_view content, bool forced) override;
+    // The message boxes shown ("<style>|<key>|<detail>|<type>") and the
+    // answer each gets.
+    std::vector<std::wstring> messages;
+    int messageAnswer = update::kAnswerClose;
+    int ShowMessage(int style, std::wstring_view textKey, std::wstring_view detail,
+                    int type) override;
+
   private:
     std::mutex lock_;
+    std::vector<std::thread> left_;
 };
 
 class FakeLauncher final : public update::IInstallerLauncher {

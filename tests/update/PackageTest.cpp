@@ -12,6 +12,7 @@
 #include "update/AppVersion.h"
 #include "update/FakeCatalogue.h"
 #include "update/PackageHash.h"
+#include "update/VersionFixture.h"
 #include "update/ZipBuilder.h"
 
 namespace fs = std::filesystem;
@@ -58,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PercentCase{1, 2, 50}, PercentCase{0, 0, -1}, PercentCase{5, -1, -1},
                       PercentCase{1500000000000, 3000000000000, 50}));
 
-class PackageTest : public ::testing::Test {
+class PackageTest : public update_test::VersionFixture {
   protected:
     void SetUp() override {
         package_ = Zip({{"Norvane_Karaoke_Setup.exe", "#!/bin/sh\nexit 0\n", 0100755},
@@ -77,15 +78,10 @@ class PackageTest : public ::testing::Test {
         catalogue_.package = package_;
     }
     std::unique_ptr<CAppVersion> Make() {
-        update::AppVersionOptions options;
-        options.dataFolder = dir_.Folder();
-        options.versionWaitMs = 2000;
-        options.downloadWaitMs = 2000;
-        auto v = std::make_unique<CAppVersion>(catalogue_, settings_, ui_, launcher_, options);
+        auto v = MakeVersion();
         v->FetchVersion(false);
         return v;
     }
-    fs::path Folder() const { return dir_.Path() / "Version"; }
     // Everything in the version folder.
     std::set<std::string> Files() const {
         std::set<std::string> all;
@@ -96,11 +92,6 @@ class PackageTest : public ::testing::Test {
     }
 
     std::string package_;
-    testing_support::TempDir dir_;
-    update_test::FakeCatalogue catalogue_;
-    update_test::FakeSettings settings_;
-    update_test::FakeUi ui_;
-    update_test::FakeLauncher launcher_;
 };
 
 TEST_F(PackageTest, DownloadsVerifiesAndAsksToInstall) {

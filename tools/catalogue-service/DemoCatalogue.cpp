@@ -2,10 +2,16 @@
 
 #include <json/json.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <sstream>
+
+#include "UpdatePackage.h"
+#include "platform/crypto/Sha1.h"
+#include "update/PackageHash.h"
 
 namespace demo {
 
@@ -51,13 +57,35 @@ std::string Generated(const std::string& kind, const std::string& id) {
                "[00:04.00]Demo lyric line two\r\n";
     }
     if (kind == "png") {
-        static const unsigned char kPng[] = {
-            0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
-            0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
-            0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78,
-            0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF, 0x89, 0x99,
-            0x3D, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
-        return std::string(reinterpret_cast<const char*>(kPng), sizeof kPng);
+        // A one-pixel cover in one of four muted colours of the skin, chosen
+        // by the song id, so that rows of different songs look different.
+        static const unsigned char kPngs[4][70] = {
+            {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+             0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+             0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78,
+             0xDA, 0x63, 0xB0, 0xF3, 0xC9, 0xFB, 0x0F, 0x00, 0x03, 0xBC, 0x01, 0xF8, 0x7A, 0x7A,
+             0xDB, 0xDE, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82},
+            {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+             0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+             0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78,
+             0xDA, 0x63, 0xD0, 0xCF, 0xAF, 0xFA, 0x0F, 0x00, 0x04, 0x01, 0x02, 0x18, 0x08, 0x1D,
+             0xAA, 0xA1, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82},
+            {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+             0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+             0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78,
+             0xDA, 0x63, 0xE8, 0xCA, 0xD2, 0xFB, 0x0F, 0x00, 0x04, 0xC6, 0x02, 0x22, 0xFA, 0x60,
+             0xFB, 0xA0, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82},
+            {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+             0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+             0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78,
+             0xDA, 0x63, 0xC8, 0xB3, 0x4B, 0xFA, 0x0F, 0x00, 0x04, 0x3A, 0x02, 0x0E, 0xF1, 0x83,
+             0xCF, 0xC7, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82}};
+        std::uint32_t h = 2166136261u;
+        for (char c : id) {
+            h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+        }
+        const unsigned char* png = kPngs[h % 4];
+        return std::string(reinterpret_cast<const char*>(png), sizeof kPngs[0]);
     }
     std::string out(96 * 1024 + id.size() * 7, '\0');
     std::uint32_t x = 2166136261u;
@@ -104,7 +132,8 @@ bool ParseFailure(const std::string& text, Failure& failure) {
                                                           {"onewrongtype", Failure::OneWrongType},
                                                           {"dotlessicon", Failure::DotlessIcon},
                                                           {"nogroups", Failure::NoGroups},
-                                                          {"oversized", Failure::Oversized}};
+                                                          {"oversized", Failure::Oversized},
+                                                          {"wronghash", Failure::WrongHash}};
     const auto it = kNames.find(text);
     if (it == kNames.end()) {
         return false;
@@ -211,9 +240,7 @@ Answer DemoCatalogue::Catalogue(const std::string& path,
         return Answer{200, "application/json", "[{\"o\":\"0\"}]"};
     }
     if (path == "/api/GetVersion") {
-        return Answer{200, "application/json",
-                      "{\"current_version\":\"0.38\",\"content\":\"Demo service\",\"app_url\":"
-                      "\"\",\"file_hash\":\"\",\"force\":\"0\"}"};
+        return VersionAnswer();
     }
     const int page = std::max(1, Int(query, "page", 1));
     const int size = std::max(1, Int(query, "page_size", 10));
@@ -299,7 +326,103 @@ Answer DemoCatalogue::Catalogue(const std::string& path,
                   "{\"o\":\"0\",\"a\":[" + entries + "],\"b\":\"\",\"c\":\"\"" + padding + "}"};
 }
 
+void DemoCatalogue::SetUpdateOffer(UpdateOffer offer, std::string fileServer) {
+    std::lock_guard lock(packageLock_);
+    offering_ = true;
+    offer_ = std::move(offer);
+    fileServer_ = std::move(fileServer);
+    package_ = {};
+    packageTried_ = false;
+}
+
+DemoCatalogue::Package DemoCatalogue::UpdatePackage() {
+    std::lock_guard lock(packageLock_);
+    if (!packageTried_ && !offer_.programFolder.empty()) {
+        packageTried_ = true;
+        std::string error;
+        auto bytes = std::make_shared<const std::string>(
+            BuildUpdatePackage(offer_.programFolder, offer_.version, error));
+        if (bytes->empty()) {
+            std::fprintf(stderr, "no update package: %s\n", error.c_str());
+        } else {
+            package_.hash = update::PackageHashText(platform::Sha1::Of(*bytes));
+            package_.bytes = std::move(bytes);
+        }
+    }
+    return package_;
+}
+
+bool DemoCatalogue::PreparePackage() {
+    return UpdatePackage().bytes != nullptr;
+}
+
+Answer DemoCatalogue::VersionAnswer() {
+    {
+        std::lock_guard lock(packageLock_);
+        if (!offering_) {
+            return Answer{200, "application/json",
+                          "{\"current_version\":\"0.38\",\"content\":\"Demo service\","
+                          "\"app_url\":\"\",\"file_hash\":\"\",\"force\":\"0\"}"};
+        }
+    }
+    const Package package = UpdatePackage();
+    Json::Value v(Json::objectValue);
+    {
+        std::lock_guard lock(packageLock_);
+        v["current_version"] = offer_.version;
+        v["content"] = offer_.content;
+        v["force"] = offer_.forced ? "1" : "0";
+        v["app_url"] = package.bytes ? fileServer_ + kPackagePath : "";
+    }
+    // The right digest in the wrong form: what a damaged or replaced
+    // package looks like to the program.
+    v["file_hash"] = failure_ == Failure::WrongHash
+                         ? update::PackageHashText(platform::Sha1::Of(std::string_view("wrong")))
+                         : package.hash;
+    return Answer{200, "application/json", Compact(v)};
+}
+
+Answer RangedAnswer(std::shared_ptr<const std::string> data, const std::string& type,
+                    const std::string& range) {
+    const std::size_t size = data->size();
+    Answer a{200, type, ""};
+    a.bulk = std::move(data);
+    a.bulkLength = size;
+    if (range.rfind("bytes=", 0) != 0 || size == 0) {
+        return a;
+    }
+    const std::string byteRange = range.substr(6);
+    const std::size_t dash = byteRange.find('-');
+    std::size_t from = 0, to = size - 1;
+    try {
+        from = std::stoull(byteRange.substr(0, dash));
+        if (dash != std::string::npos && dash + 1 < byteRange.size()) {
+            to = std::min<std::size_t>(to, std::stoull(byteRange.substr(dash + 1)));
+        }
+    } catch (...) {
+        return a;
+    }
+    if (from >= size || from > to) {
+        Answer refused{416, "text/plain", ""};
+        refused.extraHeaders = "Content-Range: bytes */" + std::to_string(size) + "\r\n";
+        return refused;
+    }
+    a.status = 206;
+    a.bulkFrom = from;
+    a.bulkLength = to - from + 1;
+    a.extraHeaders = "Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(to) +
+                     "/" + std::to_string(size) + "\r\n";
+    return a;
+}
+
 Answer DemoCatalogue::File(const std::string& path, const std::string& range) {
+    if (path == kPackagePath) {
+        const Package package = UpdatePackage();
+        if (!package.bytes) {
+            return Answer{404, "text/plain", "not found\n"};
+        }
+        return RangedAnswer(package.bytes, "application/zip", range);
+    }
     std::string kind, rest;
     for (const auto& [prefix, k] : std::initializer_list<std::pair<std::string, std::string>>{
              {"/mp3/bgmusic_64k/", "mp3"}, {"/lyric/lrc/", "lrc"}, {"/pic/icon/", "png"}}) {
@@ -317,36 +440,10 @@ Answer DemoCatalogue::File(const std::string& path, const std::string& range) {
     if (std::none_of(songs_.begin(), songs_.end(), [&](const Song& s) { return s.id == id; })) {
         return Answer{404, "text/plain", "not found\n"};
     }
-    const std::string bytes = FileBytes(kind, id);
     const std::string type = kind == "mp3"   ? "audio/mpeg"
                              : kind == "png" ? "image/png"
                                              : "text/plain; charset=utf-8";
-    if (range.rfind("bytes=", 0) != 0) {
-        return Answer{200, type, bytes};
-    }
-    const std::string byteRange = range.substr(6);
-    const std::size_t dash = byteRange.find('-');
-    std::size_t from = 0, to = bytes.empty() ? 0 : bytes.size() - 1;
-    try {
-        from = std::stoull(byteRange.substr(0, dash));
-        if (dash != std::string::npos && dash + 1 < byteRange.size()) {
-            to = std::min<std::size_t>(to, std::stoull(byteRange.substr(dash + 1)));
-        }
-    } catch (...) {
-        return Answer{200, type, bytes};
-    }
-    if (bytes.empty()) {
-        return Answer{200, type, bytes};
-    }
-    if (from >= bytes.size() || from > to) {
-        Answer a{416, "text/plain", ""};
-        a.extraHeaders = "Content-Range: bytes */" + std::to_string(bytes.size()) + "\r\n";
-        return a;
-    }
-    Answer a{206, type, bytes.substr(from, to - from + 1)};
-    a.extraHeaders = "Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(to) +
-                     "/" + std::to_string(bytes.size()) + "\r\n";
-    return a;
+    return RangedAnswer(std::make_shared<const std::string>(FileBytes(kind, id)), type, range);
 }
 
 }  // namespace demo

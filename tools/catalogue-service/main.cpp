@@ -2,6 +2,7 @@
 //
 //   vokari-demo-catalogue [--port N] [--content DIR] [--songs N]
 //                         [--fail MODE] [--port-file PATH]
+//                         [--offer VERSION] [--force] [--package-from DIR]
 //
 // Listens on 127.0.0.1: the catalogue server on N, the file server on N+1
 // and the music server on N+2 (N = 18080 by default, which is where the
@@ -9,9 +10,16 @@
 // otherwise). With --port 0 three free ports are taken; --port-file then
 // receives "catalogue file music". MODE is one of none, refuse, stall,
 // drop, malformed, arrayroot, traversal, hugenumbers, wrongtypes, onebadid,
-// onewrongtype, dotlessicon, nogroups, oversized; it can be
+// onewrongtype, dotlessicon, nogroups, oversized, wronghash; it can be
 // changed while running with GET /_control/fail?mode=MODE. GET
 // /_control/log lists the request targets seen so far.
+//
+// With --offer the version answer offers VERSION (forced with --force) with
+// a package made, before the ports are announced, from the program folder
+// DIR (by default the folder of this program, which the build shares with
+// the programs): the setup program and the program folder with VERSION in
+// it. Without it the answer says that the program's own version is the
+// newest.
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -23,7 +31,9 @@
 #include <vector>
 
 #include "catalogue-service/DemoCatalogue.h"
+#include "platform/folders/Folders.h"
 #include "platform/net/Socket.h"
+#include "platform/text/Utf.h"
 #include "platform/thread/Event.h"
 
 namespace {
@@ -94,13 +104,21 @@ void Serve(platform::TcpSocket socket, demo::DemoCatalogue& catalogue,
         const_cast<platform::Event&>(stop).Wait(-1);
         return;
     }
-    std::string reply = "HTTP/1.1 " + std::to_string(a.status) + " " + Reason(a.status) +
-                        "\r\nContent-Type: " + a.contentType +
-                        "\r\nContent-Length: " + std::to_string(a.body.size()) +
-                        "\r\nAccept-Ranges: bytes\r\nConnection: close\r\n" + a.extraHeaders +
-                        "\r\n";
-    reply += a.dropHalf ? a.body.substr(0, a.body.size() / 2) : a.body;
-    socket.SendAll(reply, &stop, 10000);
+    std::string_view body = a.body;
+    if (a.bulk) {
+        body = std::string_view(*a.bulk).substr(a.bulkFrom, a.bulkLength);
+    }
+    const std::string header = "HTTP/1.1 " + std::to_string(a.status) + " " + Reason(a.status) +
+                               "\r\nContent-Type: " + a.contentType +
+                               "\r\nContent-Length: " + std::to_string(body.size()) +
+                               "\r\nAccept-Ranges: bytes\r\nConnection: close\r\n" +
+                               a.extraHeaders + "\r\n";
+    if (a.dropHalf) {
+        body = body.substr(0, body.size() / 2);
+    }
+    if (socket.SendAll(header, &stop, 10000) == platform::NetStatus::Ok) {
+        socket.SendAll(body, &stop, 10000);
+    }
 }
 
 }  // namespace
@@ -110,6 +128,9 @@ int main(int argc, char** argv) {
     std::string content, portFile;
     int songs = 25;
     demo::Failure failure = demo::Failure::None;
+    demo::UpdateOffer offer;
+    bool offering = false;
+    offer.programFolder = platform::ToUtf8(platform::ProgramFolder());
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -121,6 +142,16 @@ int main(int argc, char** argv) {
             songs = std::max(0, std::atoi(argv[++i]));
         } else if (arg == "--port-file" && hasValue) {
             portFile = argv[++i];
+        } else if (arg == "--offer" && hasValue) {
+            offering = true;
+            offer.version = argv[++i];
+        } else if (arg == "--force") {
+            offer.forced = true;
+        } else if (arg == "--package-from" && hasValue) {
+            offer.programFolder = argv[++i];
+            if (!offer.programFolder.empty() && offer.programFolder.back() != '/') {
+                offer.programFolder += '/';
+            }
         } else if (arg == "--fail" && hasValue) {
             if (!demo::ParseFailure(argv[++i], failure)) {
                 std::fprintf(stderr, "unknown failure mode %s\n", argv[i]);
@@ -129,7 +160,8 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: vokari-demo-catalogue [--port N] [--content DIR] [--songs N] "
-                         "[--fail MODE] [--port-file PATH]\n");
+                         "[--fail MODE] [--port-file PATH] [--offer VERSION] [--force] "
+                         "[--package-from DIR]\n");
             return 2;
         }
     }
@@ -148,6 +180,14 @@ int main(int argc, char** argv) {
             return 1;
         }
         ports[i] = listeners[i].Port();
+    }
+    // The package is ready before anyone learns the ports: making it takes
+    // long enough for a client's first request to give up waiting.
+    if (offering) {
+        catalogue.SetUpdateOffer(offer, "http://127.0.0.1:" + std::to_string(ports[1]));
+        if (!catalogue.PreparePackage()) {
+            return 1;
+        }
     }
     if (!portFile.empty()) {
         std::ofstream out(portFile + ".tmp");

@@ -1,0 +1,24 @@
+#pragma once
+// What the song pages need from the program besides the page framework:
+// the catalogue client, the "CacheDownload" setting, the two entry points
+// of a performance. The program's are CSongPageServices; tests install
+// fakes.
+#include <string>
+
+#include "karaoke/KaraokeSystem.h"
+
+class IDownloadManager;
+
+class ISongPageServices {
+  public:
+    virtual ~ISongPageServices() = default;
+    // The catalogue client, or null while there is none (the program ends).
+    virtual IDownloadManager* Manager() = 0;
+    // "CacheDownload" is non-zero: requests name their cache files.
+    virtual bool CacheEnabled() = 0;
+    // Both return when the karaoke window has closed (modal).
+    virtual void StartKaraoke(const KaraokeSongInfo& song) = 0;
+    virtual void StartPlayback(int recordId) = 0;
+    // The skin folder (ending with '/'): "Song/Empty.png" is in it.
+    virtual std::wstring SkinFolder() = 0;
+};
