@@ -12,6 +12,7 @@
 #include "evaluation/ScoreEngine.h"
 #include "karaoke/HistoryService.h"
 #include "karaoke/KaraokeSystem.h"
+#include "karaoke/window/KaraokeWindowRunner.h"
 #include "pages/CBaseHandler.h"
 #include "pages/CDynamicClass.h"
 #include "pages/CPageSettings.h"
@@ -249,6 +250,10 @@ KaraokeSystemSeams ProgramSubsystems::ComposeKaraokeSeams() {
     };
     seams.deleteMelody = [] { GetMelody().Clear(); };
     seams.showMessage = [this](const std::wstring& message) { ShowPlainMessageBox(message); };
+    // The karaoke window opens on the drawing layer's loop.
+    if (loop_ != nullptr) {
+        AddKaraokeWindowSeams(seams, *loop_);
+    }
     return seams;
 }
 

@@ -391,6 +391,27 @@ int TextLayout::LineCount() {
     return static_cast<int>(Ready().shown.size());
 }
 
+std::vector<RectF> TextLayout::LineRects() {
+    std::vector<RectF> rects;
+    if (text_.empty()) {
+        return rects;
+    }
+    Impl& impl = Ready();
+    for (const Impl::Line& l : impl.shown) {
+        // The end of the line's text before any trailing blanks.
+        int end = std::min(l.line->start_index + l.line->length, l.endByte);
+        while (end > l.line->start_index &&
+               (impl.utf8[end - 1] == ' ' || impl.utf8[end - 1] == '\t')) {
+            --end;
+        }
+        int x = 0;
+        pango_layout_line_index_to_x(l.line, end, FALSE, &x);
+        const float width = std::min(l.width, static_cast<float>(x) / PANGO_SCALE);
+        rects.push_back({l.x, l.top, std::max(width, 0.0f), l.bottom - l.top});
+    }
+    return rects;
+}
+
 bool TextLayout::Trimmed() {
     return Ready().cut;
 }

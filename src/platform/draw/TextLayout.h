@@ -13,6 +13,7 @@
 // Only the user-interface thread uses a layout.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/draw/Graphics.h"
 
@@ -47,6 +48,9 @@ class TextLayout {
     // Lines shown: wrapped lines within the box height (whole lines only
     // with the line-limit flag); 1 for a no-wrap line cut by trimming.
     int LineCount();
+    // Each shown line's rectangle in the box: from its left edge, as wide as
+    // its text without trailing white space, its line's top to bottom.
+    std::vector<RectF> LineRects();
     // True when trimming cut text (with or without an ellipsis).
     bool Trimmed();
 
