@@ -3,8 +3,10 @@
 namespace evaluation::views {
 namespace {
 
-// The area below the level gauge and the melody strip (which ends at 96).
+// The area below the level gauge and the melody strip (which ends at 96),
+// down to just above the lyrics, which the window draws from 260 down.
 constexpr int kGraphTop = 110;
+constexpr int kGraphBottom = 250;
 
 }  // namespace
 
@@ -36,9 +38,8 @@ ResultLayout ResultLayout::For(bool large) {
     l.barCountX = x + (large ? 827 : 702);
     l.barUnitX = x + (large ? 872 : 747);
     l.barTextSize = large ? 22 : 16;
-    // The graph spans the area's width below the strip, over about two
-    // fifths of its height; the lyrics take the rest.
-    l.graph = {0, kGraphTop, l.areaWidth, kGraphTop + (large ? 300 : 240)};
+    // The graph spans the area's width between the strip and the lyrics.
+    l.graph = {0, kGraphTop, l.areaWidth, kGraphBottom};
     return l;
 }
 
