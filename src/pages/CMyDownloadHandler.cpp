@@ -15,13 +15,13 @@ void CMyDownloadHandler::Refresh() {
     CSongHandler::Refresh();
 }
 
-CSongHandler::RequestSpec CMyDownloadHandler::MakeRequest() const {
-    RequestSpec spec;
-    spec.local = [](IDownloadManager& manager, Received& received) {
+CSongHandler::PageRequest CMyDownloadHandler::MakeRequest() const {
+    PageRequest plan;
+    plan.local = [](IDownloadManager& manager, Received& received) {
         // Page 0: every song at once.
         return manager.GetDownloadedSongs(0, 0, received.songs, received.lastPage);
     };
-    return spec;
+    return plan;
 }
 
 bool CMyDownloadHandler::DeleteSong(IDownloadManager& manager, const CSongItem& song) {

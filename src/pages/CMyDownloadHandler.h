@@ -25,7 +25,7 @@ class CMyDownloadHandler : public CSongHandler {
     void SearchFor(const std::wstring& text);
 
   protected:
-    RequestSpec MakeRequest() const override;
+    PageRequest MakeRequest() const override;
     int SubState() const override { return searchMode_ ? kSearchFoundNothing : 0; }
     const wchar_t* DeletePromptKey() const override { return L"ml_Song_DeleteSong_Prompt"; }
     bool DeleteSong(IDownloadManager& manager, const CSongItem& song) override;

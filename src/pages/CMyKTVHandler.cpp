@@ -2,12 +2,12 @@
 
 #include "catalogue/DownloadManager.h"
 
-CSongHandler::RequestSpec CMyKTVHandler::MakeRequest() const {
-    RequestSpec spec;
-    spec.local = [](IDownloadManager& manager, Received& received) {
+CSongHandler::PageRequest CMyKTVHandler::MakeRequest() const {
+    PageRequest plan;
+    plan.local = [](IDownloadManager& manager, Received& received) {
         return manager.GetPerformances(0, 0, received.songs, received.lastPage);
     };
-    return spec;
+    return plan;
 }
 
 bool CMyKTVHandler::DeleteSong(IDownloadManager& manager, const CSongItem& song) {

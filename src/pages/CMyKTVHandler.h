@@ -10,7 +10,7 @@ class CMyKTVHandler : public CSongHandler {
     CMyKTVHandler() : CSongHandler(kName, L"ml_Song_MyKTV_Prompt", false) {}
 
   protected:
-    RequestSpec MakeRequest() const override;
+    PageRequest MakeRequest() const override;
     const wchar_t* DeletePromptKey() const override { return L"ml_Song_DeleteKTV_Prompt"; }
     bool DeleteSong(IDownloadManager& manager, const CSongItem& song) override;
 };

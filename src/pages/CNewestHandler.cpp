@@ -5,18 +5,18 @@
 CNewestHandler::CNewestHandler(const wchar_t* name, const wchar_t* promptKey, int model)
     : CSongHandler(name, promptKey, true), model_(model) {}
 
-CSongHandler::RequestSpec CNewestHandler::MakeRequest() const {
+CSongHandler::PageRequest CNewestHandler::MakeRequest() const {
     const int model = model_;
-    RequestSpec spec;
-    spec.request = [model](IDownloadManager& manager, std::wstring& name, int page, int pageSize,
+    PageRequest plan;
+    plan.request = [model](IDownloadManager& manager, std::wstring& name, int page, int pageSize,
                            Received& received) {
         return manager.RequestSongList(name, page, pageSize, model, received.songs,
                                        received.lastPage, false);
     };
-    spec.cacheName = [model](IDownloadManager& manager, int page, int pageSize) {
+    plan.cacheName = [model](IDownloadManager& manager, int page, int pageSize) {
         std::wstring name;
         manager.GetSongListCacheName(name, page, pageSize, model);
         return name;
     };
-    return spec;
+    return plan;
 }

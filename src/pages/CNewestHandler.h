@@ -13,7 +13,7 @@ class CNewestHandler : public CSongHandler {
   protected:
     // The other song-list pages differ only in their model.
     CNewestHandler(const wchar_t* name, const wchar_t* promptKey, int model);
-    RequestSpec MakeRequest() const override;
+    PageRequest MakeRequest() const override;
 
   private:
     int model_;

@@ -9,5 +9,5 @@ class CSingerAllHandler : public CSongHandler {
     CSingerAllHandler() : CSongHandler(kName, L"ml_Song_All_Prompt", true) {}
 
   protected:
-    RequestSpec MakeRequest() const override;
+    PageRequest MakeRequest() const override;
 };

@@ -56,20 +56,20 @@ void CSingerGroupHandler::SetGroupView(std::unique_ptr<ISingerGroupView> view) {
     groupView_ = std::move(view);
 }
 
-CSongHandler::RequestSpec CSingerGroupHandler::MakeRequest() const {
+CSongHandler::PageRequest CSingerGroupHandler::MakeRequest() const {
     const int selector = CSingerHandler::SelectorOf(CSingerHandler::CurrentCategory());
-    RequestSpec spec;
-    spec.request = [selector](IDownloadManager& manager, std::wstring& name, int, int,
+    PageRequest plan;
+    plan.request = [selector](IDownloadManager& manager, std::wstring& name, int, int,
                               Received& received) {
         received.lastPage = true;
         return manager.RequestTypeGroup(name, selector, received.singers, false);
     };
-    spec.cacheName = [](IDownloadManager& manager, int, int) {
+    plan.cacheName = [](IDownloadManager& manager, int, int) {
         std::wstring name;
         manager.GetTypeGroupCacheName(name);
         return name;
     };
-    return spec;
+    return plan;
 }
 
 void CSingerGroupHandler::ShowReceived(const Received& received) {

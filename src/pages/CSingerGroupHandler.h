@@ -42,7 +42,7 @@ class CSingerGroupHandler : public CSongHandler, public IxSkinGroupListCtrlListe
     void ScrollToIndex(const std::wstring& index);
 
   protected:
-    RequestSpec MakeRequest() const override;
+    PageRequest MakeRequest() const override;
     void ShowReceived(const Received& received) override;
     int ItemCount() const override;
 

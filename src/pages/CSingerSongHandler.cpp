@@ -48,32 +48,32 @@ std::wstring CSingerSongHandler::Prompt() const {
     return LookUpText(searchMode_ ? L"ml_Song_Search_Prompt" : L"ml_Song_Singer_Prompt");
 }
 
-CSongHandler::RequestSpec CSingerSongHandler::MakeRequest() const {
+CSongHandler::PageRequest CSingerSongHandler::MakeRequest() const {
     const std::wstring key = key_;
     const std::wstring escaped = catalogue::EscapeText(key_);
-    RequestSpec spec;
+    PageRequest plan;
     if (searchMode_) {
-        spec.request = [key](IDownloadManager& manager, std::wstring& name, int page, int pageSize,
+        plan.request = [key](IDownloadManager& manager, std::wstring& name, int page, int pageSize,
                              Received& received) {
             return manager.RequestSearchResult(name, page, pageSize, key, received.songs,
                                                received.lastPage, false);
         };
-        spec.cacheName = [escaped](IDownloadManager& manager, int page, int pageSize) {
+        plan.cacheName = [escaped](IDownloadManager& manager, int page, int pageSize) {
             std::wstring name;
             manager.GetSearchResultCacheName(name, page, pageSize, escaped);
             return name;
         };
-        return spec;
+        return plan;
     }
-    spec.request = [key](IDownloadManager& manager, std::wstring& name, int page, int pageSize,
+    plan.request = [key](IDownloadManager& manager, std::wstring& name, int page, int pageSize,
                          Received& received) {
         return manager.RequestSingerSongs(name, page, pageSize, key, received.songs,
                                           received.lastPage, false);
     };
-    spec.cacheName = [escaped](IDownloadManager& manager, int page, int pageSize) {
+    plan.cacheName = [escaped](IDownloadManager& manager, int page, int pageSize) {
         std::wstring name;
         manager.GetSingerSongsCacheName(name, page, pageSize, escaped);
         return name;
     };
-    return spec;
+    return plan;
 }

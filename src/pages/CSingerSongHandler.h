@@ -24,7 +24,7 @@ class CSingerSongHandler : public CSongHandler {
     const std::wstring& Key() const { return key_; }
 
   protected:
-    RequestSpec MakeRequest() const override;
+    PageRequest MakeRequest() const override;
     std::wstring Prompt() const override;
 
   private:

@@ -22,7 +22,7 @@
 // while it waits, then what it received.
 struct CSongHandler::Load {
     IDownloadManager* manager = nullptr;
-    RequestSpec spec;
+    PageRequest plan;
     bool cache = false;
     int page = 1;
     int pageSize = kDefaultPageSize;
@@ -275,7 +275,7 @@ void CSongHandler::LoadPage(bool first) {
     {
         std::lock_guard<std::mutex> lock(load_->lock);
         load_->manager = manager;
-        load_->spec = MakeRequest();
+        load_->plan = MakeRequest();
         load_->cache = CSongPageServices::Get().CacheEnabled();
         load_->page = pagesLoaded_ + 1;
         // A list without a page size would never reach its last page.
@@ -346,10 +346,10 @@ void CSongHandler::RunLoader(CWaitingWorker& worker, Load& load) {
     bool local = false;
     {
         std::lock_guard<std::mutex> lock(load.lock);
-        local = static_cast<bool>(load.spec.local);
+        local = static_cast<bool>(load.plan.local);
     }
     if (local) {
-        const bool found = load.spec.local(*load.manager, received);
+        const bool found = load.plan.local(*load.manager, received);
         std::lock_guard<std::mutex> lock(load.lock);
         load.shown = true;
         load.result = 0;
@@ -363,8 +363,8 @@ void CSongHandler::RunLoader(CWaitingWorker& worker, Load& load) {
 
 void CSongHandler::LoadFromCatalogue(CWaitingWorker& worker, Load& load) {
     std::wstring name;
-    if (load.cache && load.spec.cacheName) {
-        name = load.spec.cacheName(*load.manager, load.page, load.pageSize);
+    if (load.cache && load.plan.cacheName) {
+        name = load.plan.cacheName(*load.manager, load.page, load.pageSize);
     }
     {
         // Answers to earlier requests are of no use to this one.
@@ -376,8 +376,8 @@ void CSongHandler::LoadFromCatalogue(CWaitingWorker& worker, Load& load) {
     Received received;
     bool shown = false;
     int result = 0;
-    if (load.spec.request &&
-        load.spec.request(*load.manager, name, load.page, load.pageSize, received)) {
+    if (load.plan.request &&
+        load.plan.request(*load.manager, name, load.page, load.pageSize, received)) {
         shown = true;
     } else if (const std::optional<int> answer = WaitForAnswer(worker, load, name)) {
         result = *answer;
@@ -387,7 +387,7 @@ void CSongHandler::LoadFromCatalogue(CWaitingWorker& worker, Load& load) {
             // it gone (cleared meanwhile) has queued it again: nothing to
             // show this time.
             received = {};
-            shown = load.spec.request(*load.manager, name, load.page, load.pageSize, received);
+            shown = load.plan.request(*load.manager, name, load.page, load.pageSize, received);
         }
     }
     std::lock_guard<std::mutex> lock(load.lock);

@@ -120,7 +120,7 @@ class CSongHandler : public CBaseHandler, public IxSkinListCtrl2Listener {
     // How the page asks for its songs. Made on the user-interface thread
     // and run on the loader's, so each function holds copies of what it
     // needs and never the handler.
-    struct RequestSpec {
+    struct PageRequest {
         // The request: true when it was answered from the cache file `name`
         // (songs filled); false when a download of `name` was queued.
         std::function<bool(IDownloadManager&, std::wstring& name, int page, int pageSize,
@@ -131,7 +131,7 @@ class CSongHandler : public CBaseHandler, public IxSkinListCtrl2Listener {
         // Pages of songs on this computer: all at once, nothing to wait for.
         std::function<bool(IDownloadManager&, Received&)> local;
     };
-    virtual RequestSpec MakeRequest() const { return {}; }
+    virtual PageRequest MakeRequest() const { return {}; }
     // Whether this page asks the catalogue (pages that only wrap others
     // do not).
     virtual bool HasList() const { return true; }
