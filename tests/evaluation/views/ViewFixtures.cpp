@@ -28,8 +28,10 @@ void WriteProgramFolder(const std::filesystem::path& folder) {
     }
     Solid(skin / "Arrow.png", 4, 4, kArrowColour);
     for (int d = 0; d < 10; ++d) {
-        Solid(skin / ("N" + std::to_string(d) + ".png"), 8, 8,
-              kDigitColour + static_cast<std::uint32_t>(d));
+        std::string name = "N";
+        name += std::to_string(d);
+        name += ".png";
+        Solid(skin / name, 8, 8, kDigitColour + static_cast<std::uint32_t>(d));
     }
     Solid(skin / "NDot.png", 8, 8, kDotColour);
     std::filesystem::create_directories(folder / "lang");
