@@ -11,7 +11,6 @@
 #include "catalogue/DownloadManager.h"
 #include "platform/clock/Clock.h"
 #include "platform/folders/Folders.h"
-#include "platform/net/Socket.h"
 #include "platform/text/Utf.h"
 
 using namespace testnet;
@@ -377,32 +376,6 @@ TEST_F(Catalogue, HostileAnswersAreRefusedAndWriteNothingOutside) {
     }
 }
 
-namespace {
-
-// The whole answer of the demo service's music server to a GET of target.
-std::string FetchMusic(const DemoService& demo, const std::string& target) {
-    platform::TcpSocket s;
-    if (s.Connect("127.0.0.1", demo.MusicPort(), nullptr, 5000) != platform::NetStatus::Ok) {
-        return {};
-    }
-    s.SendAll("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n",
-              nullptr, 5000);
-    std::string reply;
-    char chunk[4096];
-    std::size_t n = 0;
-    while (s.Receive(chunk, n, nullptr, 20000) == platform::NetStatus::Ok) {
-        reply.append(chunk, n);
-    }
-    return reply;
-}
-
-std::int64_t BodySize(const std::string& reply) {
-    const std::size_t end = reply.find("\r\n\r\n");
-    return end == std::string::npos ? -1 : static_cast<std::int64_t>(reply.size() - end - 4);
-}
-
-}  // namespace
-
 // With --rate a backing track arrives whole, and no sooner than its bytes
 // take at that rate.
 TEST(DemoServiceRate, FilesGoOutNoFasterThanTheRate) {
@@ -411,17 +384,17 @@ TEST(DemoServiceRate, FilesGoOutNoFasterThanTheRate) {
     constexpr std::int64_t kRate = 65536;
     ASSERT_TRUE(paced.Start("none", {"--rate", std::to_string(kRate)})) << paced.Error();
     const std::string target = "/mp3/bgmusic_64k/12300.mp3";
-    const std::string whole = FetchMusic(fast, target);
-    ASSERT_GT(BodySize(whole), 3 * 4096);
+    const std::string whole = fast.Get(target, fast.MusicPort());
+    ASSERT_GT(whole.size(), 3u * 4096);
 
     const std::uint64_t started = platform::MonotonicMs();
-    const std::string slow = FetchMusic(paced, target);
+    const std::string slow = paced.Get(target, paced.MusicPort());
     const std::uint64_t tookMs = platform::MonotonicMs() - started;
-    EXPECT_EQ(slow.substr(slow.find("\r\n\r\n")), whole.substr(whole.find("\r\n\r\n")))
-        << "the same bytes";
+    EXPECT_EQ(slow, whole) << "the same bytes";
     // Every chunk but the last waits for its share of the second.
     const std::int64_t chunk = kRate / 20;  // the service sends 20 chunks a second
-    EXPECT_GE(static_cast<std::int64_t>(tookMs), (BodySize(whole) - chunk) * 1000 / kRate);
+    EXPECT_GE(static_cast<std::int64_t>(tookMs),
+              (static_cast<std::int64_t>(whole.size()) - chunk) * 1000 / kRate);
     // Catalogue answers are not held back.
     EXPECT_FALSE(paced.Get("/api/v3/GetSongList?page=1&page_size=10&model=5").empty());
 }
@@ -431,10 +404,10 @@ TEST(DemoServiceRate, EndingTheServiceCutsAPacedTransferShort) {
     DemoService paced;
     ASSERT_TRUE(paced.Start("none", {"--rate", "1024"})) << paced.Error();  // 96 s a track
     std::string reply;
-    std::thread reader([&] { reply = FetchMusic(paced, "/mp3/bgmusic_64k/12301.mp3"); });
+    std::thread reader([&] { reply = paced.Get("/mp3/bgmusic_64k/12301.mp3", paced.MusicPort()); });
     platform::SleepMs(500);
     EXPECT_EQ(paced.Stop(10000), 0) << "it ended by itself, not killed after 10 s";
     reader.join();
-    EXPECT_GT(BodySize(reply), 0);
-    EXPECT_LT(BodySize(reply), 8 * 1024) << "the transfer was cut short";
+    EXPECT_GT(reply.size(), 0u);
+    EXPECT_LT(reply.size(), 8u * 1024) << "the transfer was cut short";
 }

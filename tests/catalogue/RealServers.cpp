@@ -196,9 +196,10 @@ bool DemoService::Start(const std::string& failure, const std::vector<std::strin
     return true;
 }
 
-std::string DemoService::Get(const std::string& target) const {
+std::string DemoService::Get(const std::string& target, std::uint16_t port) const {
     platform::TcpSocket s;
-    if (s.Connect("127.0.0.1", port_, nullptr, 5000) != platform::NetStatus::Ok) {
+    if (s.Connect("127.0.0.1", port == 0 ? port_ : port, nullptr, 5000) !=
+        platform::NetStatus::Ok) {
         return {};
     }
     s.SendAll("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n",

@@ -73,8 +73,9 @@ class DemoService final : public RealServer {
     bool Start(const std::string& failure = "none", const std::vector<std::string>& extra = {});
     std::uint16_t FilePort() const { return filePort_; }
     std::uint16_t MusicPort() const { return musicPort_; }
-    // GET on the catalogue port; returns the body ("" on failure).
-    std::string Get(const std::string& target) const;
+    // GET on the catalogue port (or the port given); returns the body, as
+    // much of it as came ("" on failure).
+    std::string Get(const std::string& target, std::uint16_t port = 0) const;
     void Fail(const std::string& mode) const;
     std::vector<std::string> Log() const;
 
