@@ -73,8 +73,10 @@ constexpr int kNoX = 296 + 40, kNoY = 184 + 16;
 constexpr int kRowButtonLeft = kListX + 836 + 6, kRowButtonTop = 14 + 6;
 constexpr int kRowButtonWidth = 100 - 12, kRowButtonHeight = 36 - 12;
 // How fast the demo service sends files in the progress test: a generated
-// backing track (96 KiB and a little) takes about six seconds.
-constexpr int kPacedBytesPerSecond = 16384;
+// backing track (96 KiB and a little) takes about twelve seconds, and each
+// percentage (the program reports every 32 KiB) stays for about four.
+constexpr int kPacedBytesPerSecond = 8192;
+constexpr int kPacedSongMs = 98304 / kPacedBytesPerSecond * 1000;
 
 fs::path WorkDir() {
     static const fs::path dir = [] {
@@ -414,7 +416,7 @@ TEST_F(SongPagesGui, ChinesePages) {
 }  // namespace
 
 // Downloads at a pace a person can follow (the demo service sends files at
-// 16 KiB/s): three at once, each button showing a rising percentage until
+// 8 KiB/s): three at once, each button showing a rising percentage until
 // the song is on disk; then a download cancelled and resumed (no), and one
 // cancelled for good (yes). Completion is judged from the data folder.
 TEST_F(SongPagesGui, DownloadProgressRisesAndACancelCanBeTakenBack) {
@@ -496,7 +498,7 @@ TEST_F(SongPagesGui, DownloadProgressRisesAndACancelCanBeTakenBack) {
     EXPECT_TRUE(Until([&] { return ButtonLook(Shot(window), 4) == idle[4]; }, 10000))
         << "the button shows its idle text again";
     // Longer than the whole song would take.
-    platform::SleepMs(8000);
+    platform::SleepMs(kPacedSongMs + 2000);
     EXPECT_FALSE(Exists(SongFile(ids[4]).string()));
     EXPECT_EQ(DownloadList().find("\"a1\":\"" + ids[4] + "\""), std::string::npos)
         << DownloadList();
