@@ -52,6 +52,7 @@ CAppVersion::CAppVersion(IDownloadManager& manager, IUpdateSettings& settings, I
 }
 
 CAppVersion::~CAppVersion() {
+    StopVersionCheck();
     // Jobs still waiting end now; the ones still running are waited for.
     versionEvent_.Set();
     downloadEvent_.Set();
@@ -91,14 +92,15 @@ bool CAppVersion::Forced() const {
     return versionReceived_ && record_.forced;
 }
 
-// One request and, when it was not answered from the cache at once, the
-// wait for the answer and the parse of the now cached text.
-void CAppVersion::RequestVersionOnce() {
+// One request for a fresh answer and, when it was not answered at once, the
+// wait for it and the parse of the now cached text. A cached answer is never
+// taken: it would hide a version published since it was kept.
+void CAppVersion::RequestVersionOnce(int waitMs) {
     versionEvent_.Reset();
     versionReceived_ = false;
+    // The name of the answer is known before the request goes out, so that
+    // an answer that arrives at once is not missed.
     std::wstring name;
-    // The name is known before the request goes out, so that an answer that
-    // arrives at once is not missed.
     manager_.GetVersionCacheName(name);
     CVersionRecord record;
     {
@@ -107,8 +109,9 @@ void CAppVersion::RequestVersionOnce() {
         requestName_ = name;
         record = record_;
     }
-    bool received = manager_.RequestVersion(name, options_.programVersion, record, false);
-    if (!received && versionEvent_.Wait(options_.versionWaitMs) && versionReceived_) {
+    std::wstring fresh;  // an empty name asks the server
+    bool received = manager_.RequestVersion(fresh, options_.programVersion, record, false);
+    if (!received && !stopping_ && versionEvent_.Wait(waitMs) && versionReceived_ && !stopping_) {
         received = manager_.RequestVersion(name, options_.programVersion, record, false);
     }
     std::lock_guard lock(recordLock_);
@@ -146,12 +149,62 @@ void CAppVersion::EndJob() {
 }
 
 std::wstring CAppVersion::FetchVersion(bool showDialog) {
+    const auto fetch = [this] {
+        if (VersionCheckRunning()) {
+            checkIdle_.Wait(options_.versionWaitMs);  // its answer stands
+        } else {
+            RequestVersionOnce(options_.versionWaitMs);
+        }
+    };
     if (showDialog) {
-        RunJob(L"ml_About_GetWebVersion", false, [this] { RequestVersionOnce(); });
+        RunJob(L"ml_About_GetWebVersion", false, fetch);
     } else {
-        RequestVersionOnce();
+        fetch();
     }
     return VersionText();
+}
+
+void CAppVersion::StartVersionCheck() {
+    {
+        std::lock_guard lock(checkLock_);
+        if (checkRunning_ || checkThread_.joinable() || stopping_) {
+            return;  // one check per run
+        }
+        checkRunning_ = true;
+        timerDue_ = false;
+    }
+    checkIdle_.Reset();
+    checkThread_ = std::thread([this] { RunVersionCheck(); });
+}
+
+void CAppVersion::RunVersionCheck() {
+    RequestVersionOnce(options_.versionWaitMs);
+    bool announce = false;
+    {
+        std::lock_guard lock(checkLock_);
+        checkRunning_ = false;
+        announce = timerDue_;
+        timerDue_ = false;
+    }
+    checkIdle_.Set();
+    if (announce && !stopping_) {
+        ui_.PostVersionChecked();
+    }
+}
+
+bool CAppVersion::VersionCheckRunning() {
+    std::lock_guard lock(checkLock_);
+    return checkRunning_;
+}
+
+void CAppVersion::StopVersionCheck() {
+    // Set before the event: a check that resets the event afterwards sees
+    // the flag and does not wait.
+    stopping_ = true;
+    versionEvent_.Set();
+    if (checkThread_.joinable()) {
+        checkThread_.join();
+    }
 }
 
 bool CAppVersion::IsNewer(bool skipFetch, bool countDownload) {
@@ -166,6 +219,13 @@ bool CAppVersion::IsNewer(bool skipFetch, bool countDownload) {
 }
 
 void CAppVersion::OnVersionTimer() {
+    {
+        std::lock_guard lock(checkLock_);
+        if (checkRunning_) {
+            timerDue_ = true;  // the check's end announces its answer
+            return;
+        }
+    }
     if (IsNewer(true, true)) {
         OfferUpdate();
     }
@@ -199,13 +259,14 @@ void CAppVersion::OfferUpdate() {
 
 bool CAppVersion::CheckAtStart() {
     const std::wstring failure = TakeInstallFailure();
-    FetchVersion(false);
-    const std::int64_t newest = VersionNumber(VersionText());
     const std::int64_t downloaded = VersionNumber(settings_.LastDownloadVersion());
+    const bool newerPackage = programNumber_ < downloaded && platform::FileExists(PackagePath());
+    if (newerPackage) {
+        RequestVersionOnce(options_.startVersionWaitMs);
+    }
     // A downloaded package newer than the program and not older than what
-    // the server offers now.
-    const bool pending =
-        programNumber_ < downloaded && downloaded >= newest && platform::FileExists(PackagePath());
+    // the server offers now (when it answered).
+    const bool pending = newerPackage && downloaded >= VersionNumber(VersionText());
     if (pending && !failure.empty()) {
         // The setup program could not install it last time; starting it
         // again at once would only end the program again.
@@ -300,6 +361,12 @@ bool CAppVersion::Download() {
         ui_.PostDownloadFailed(downloadResult_);
         return false;
     }
+    if (!downloadSucceeded_ && jobIdle_.Wait(0)) {
+        // Told only now that the waiting dialog is gone: a message box
+        // opened while it still ran would be nested in its modal loop and
+        // closed with it at once.
+        ui_.PostDownloadFailed(downloadResult_);
+    }
     if (downloadSucceeded_) {
         // The settings belong to this (the user-interface) thread.
         settings_.SetLastDownloadVersion(record.version);
@@ -326,8 +393,6 @@ void CAppVersion::DownloadJob(const CVersionRecord& record) {
         // started for this one, nor its files installed with it.
         ClearVersionFolder(true);
         downloadSucceeded_ = true;
-    } else {
-        ui_.PostDownloadFailed(downloadResult_);
     }
     downloadRunning_ = false;
     jobIdle_.Set();

@@ -125,6 +125,8 @@ class FakeUi final : public update::IUpdateUi {
     void PostProgress(int percent) override;
     void PostInstall() override { ++installs; }
     void PostDownloadFailed(int result) override { failures.push_back(result); }
+    std::atomic<int> versionChecks{0};
+    void PostVersionChecked() override { ++versionChecks; }
 
     // The offers shown ("<version>|<content>|forced or asked") and the
     // answer each gets.
