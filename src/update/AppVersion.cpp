@@ -347,6 +347,7 @@ bool CAppVersion::Download() {
         return downloadSucceeded_;
     }
     jobIdle_.Reset();
+    failureTurns_ = 0;
     CVersionRecord record;
     {
         std::lock_guard lock(recordLock_);
@@ -361,10 +362,7 @@ bool CAppVersion::Download() {
         ui_.PostDownloadFailed(downloadResult_);
         return false;
     }
-    if (!downloadSucceeded_ && jobIdle_.Wait(0)) {
-        // Told only now that the waiting dialog is gone: a message box
-        // opened while it still ran would be nested in its modal loop and
-        // closed with it at once.
+    if (TakeFailureTurn()) {
         ui_.PostDownloadFailed(downloadResult_);
     }
     if (downloadSucceeded_) {
@@ -394,8 +392,18 @@ void CAppVersion::DownloadJob(const CVersionRecord& record) {
         ClearVersionFolder(true);
         downloadSucceeded_ = true;
     }
+    if (TakeFailureTurn()) {
+        ui_.PostDownloadFailed(downloadResult_);  // the dialog left before the job ended
+    }
     downloadRunning_ = false;
     jobIdle_.Set();
+}
+
+// A failed download is told once both its job and its waiting dialog have
+// ended, by whichever ends last: a message box opened while the dialog still
+// runs would be nested in its modal loop and closed with it at once.
+bool CAppVersion::TakeFailureTurn() {
+    return failureTurns_.fetch_add(1) == 1 && !downloadSucceeded_;
 }
 
 // A package without an announced hash, or with a different one, is deleted.

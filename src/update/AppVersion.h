@@ -142,6 +142,7 @@ class CAppVersion final : public IDownloadManagerListener {
     // downloaded, which a new fetch cannot change under the job).
     void DownloadJob(const CVersionRecord& record);
     bool VerifyPackage(const std::wstring& announced);
+    bool TakeFailureTurn();
     // Deletes what is in the version folder, except the package with
     // `keepPackage`.
     void ClearVersionFolder(bool keepPackage);
@@ -170,6 +171,7 @@ class CAppVersion final : public IDownloadManagerListener {
     std::atomic<bool> downloadSucceeded_{false};
     std::atomic<int> downloadResult_{0};
     std::atomic<bool> downloadRunning_{false};
+    std::atomic<int> failureTurns_{0};  // the job's end and its dialog's
     std::atomic<bool> attached_{true};
     std::mutex jobsLock_;
     std::condition_variable jobsChanged_;
