@@ -98,6 +98,7 @@ bool CAppVersion::Forced() const {
 void CAppVersion::RequestVersionOnce(int waitMs) {
     versionEvent_.Reset();
     versionReceived_ = false;
+    versionResult_ = kResultFailed;  // unless an answer says otherwise
     // The name of the answer is known before the request goes out, so that
     // an answer that arrives at once is not missed.
     std::wstring name;
@@ -117,6 +118,7 @@ void CAppVersion::RequestVersionOnce(int waitMs) {
     std::lock_guard lock(recordLock_);
     if (received) {
         record_ = record;
+        versionResult_ = 0;
     }
     versionReceived_ = received;
 }
@@ -164,6 +166,18 @@ std::wstring CAppVersion::FetchVersion(bool showDialog) {
     return VersionText();
 }
 
+// A running check may have heard back without having read the answer yet:
+// its end is waited for (under the waiting dialog) rather than taken as no
+// answer or asked for again.
+void CAppVersion::EnsureVersion() {
+    if (VersionCheckRunning()) {
+        RunJob(L"ml_About_GetWebVersion", false,
+               [this] { checkIdle_.Wait(options_.versionWaitMs); });
+    } else if (!versionReceived_) {
+        FetchVersion(true);
+    }
+}
+
 void CAppVersion::StartVersionCheck() {
     {
         std::lock_guard lock(checkLock_);
@@ -208,8 +222,8 @@ void CAppVersion::StopVersionCheck() {
 }
 
 bool CAppVersion::IsNewer(bool skipFetch, bool countDownload) {
-    if (!skipFetch && !versionReceived_) {
-        FetchVersion(true);
+    if (!skipFetch) {
+        EnsureVersion();
     }
     const std::int64_t newest = VersionNumber(VersionText());
     if (countDownload && VersionNumber(settings_.LastDownloadVersion()) >= newest) {
@@ -231,15 +245,18 @@ void CAppVersion::OnVersionTimer() {
     }
 }
 
-bool CAppVersion::CheckNow() {
-    if (!versionReceived_) {
-        FetchVersion(true);
+CAppVersion::CheckResult CAppVersion::CheckNow() {
+    EnsureVersion();
+    // Without an answer (or with one that named no version) the program's
+    // version must not be called the newest.
+    if (!versionReceived_ || VersionText().empty()) {
+        return CheckResult::NoAnswer;
     }
     if (VersionNumber(VersionText()) <= programNumber_) {
-        return false;
+        return CheckResult::Current;
     }
     OfferUpdate();
-    return true;
+    return CheckResult::Offered;
 }
 
 void CAppVersion::OfferUpdate() {
@@ -440,6 +457,7 @@ void CAppVersion::OnListDownloaded(int result, const std::wstring& name) {
             return;
         }
     }
+    versionResult_ = result;
     versionReceived_ = result == 0;
     versionEvent_.Set();
 }

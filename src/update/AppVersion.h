@@ -69,15 +69,23 @@ class CAppVersion final : public IDownloadManagerListener {
     // Ends the check started above (its wait for the answer) and waits for
     // its thread; afterwards nothing of it reaches the catalogue client.
     void StopVersionCheck();
+    // True while the thread of StartVersionCheck asks; a fetch then waits
+    // for its answer instead of asking a second time.
+    bool VersionCheckRunning();
     // The main window's timer: offers the received version when it is newer
     // and not downloaded yet; while the check still runs, the offer waits
     // for its answer.
     void OnVersionTimer();
+    // What "check now" found: a newer version (offered), none newer than
+    // the program, or no answer from the server (VersionResult says why).
+    enum class CheckResult { Offered, Current, NoAnswer };
     // The About page's "check now": fetches a version (under the waiting
     // dialog) unless one was received, and offers it when it is newer than
-    // the program. False when it is not: the page then shows the program's
-    // own version.
-    bool CheckNow();
+    // the program.
+    CheckResult CheckNow();
+    // The result code of the last version request: 0 when answered, else
+    // the transfer's failure (2 when it did not end in time).
+    int VersionResult() const { return versionResult_; }
     // Shows the offer and, on consent (always for a forced update), asks the
     // main window to install a package that is ready, or downloads it.
     void OfferUpdate();
@@ -135,9 +143,9 @@ class CAppVersion final : public IDownloadManagerListener {
     void EndJob();
     void RequestVersionOnce(int waitMs);
     void RunVersionCheck();
-    // True while the thread of StartVersionCheck asks; a fetch then waits
-    // for its answer instead of asking a second time.
-    bool VersionCheckRunning();
+    // A version for CheckNow and IsNewer: the running check's, the one
+    // received, or a fetch.
+    void EnsureVersion();
     // Downloads and verifies the package of `record` (the version being
     // downloaded, which a new fetch cannot change under the job).
     void DownloadJob(const CVersionRecord& record);
@@ -168,6 +176,7 @@ class CAppVersion final : public IDownloadManagerListener {
     // it cannot take the download event from the job.
     platform::Event jobIdle_{platform::Event::Mode::ManualReset, true};
     std::atomic<bool> versionReceived_{false};
+    std::atomic<int> versionResult_{0};
     std::atomic<bool> downloadSucceeded_{false};
     std::atomic<int> downloadResult_{0};
     std::atomic<bool> downloadRunning_{false};

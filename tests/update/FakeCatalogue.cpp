@@ -110,6 +110,9 @@ FakeUi::~FakeUi() {
 }
 
 int FakeUi::ShowUpdateOffer(std::wstring_view version, std::wstring_view content, bool forced) {
+    if (whileOffering) {
+        whileOffering();
+    }
     offers.push_back(std::wstring(version) + L"|" + std::wstring(content) + L"|" +
                      (forced ? L"forced" : L"asked"));
     return offerAnswer;

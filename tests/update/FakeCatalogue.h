@@ -4,6 +4,7 @@
 // what the version manager asked. The settings, user interface and
 // launcher fakes record what they were told.
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -143,6 +144,7 @@ class FakeUi final : public update::IUpdateUi {
     // answer each gets.
     std::vector<std::wstring> offers;
     int offerAnswer = update::kAnswerYes;
+    std::function<void()> whileOffering;  // runs while the offer is shown
     int ShowUpdateOffer(std::wstring_view version, std::wstring_view content, bool forced) override;
     // The message boxes shown ("<style>|<key>|<detail>|<type>") and the
     // answer each gets.

@@ -65,7 +65,7 @@ TEST_F(VersionCheckTest, AnAnswerAfterTheTimerReachesTheWindow) {
 TEST_F(VersionCheckTest, AnAnswerBeforeTheTimerIsOfferedByIt) {
     auto v = MakeVersion();
     v->StartVersionCheck();
-    ASSERT_TRUE(testing_support::WaitFor([&] { return v->VersionReceived(); }, kWaitMs));
+    ASSERT_TRUE(testing_support::WaitFor([&] { return !v->VersionCheckRunning(); }, kWaitMs));
     v->OnVersionTimer();
     EXPECT_EQ(ui_.offers.size(), 1u);
     EXPECT_EQ(ui_.versionChecks, 0) << "no second check was asked for";
@@ -82,7 +82,7 @@ TEST_F(VersionCheckTest, CheckNowDuringTheCheckWaitsForItsAnswer) {
     auto checked = std::async(std::launch::async, [&] { return v->CheckNow(); });
     catalogue_.ReleaseAnswer();
     ASSERT_EQ(checked.wait_for(std::chrono::milliseconds(kWaitMs)), std::future_status::ready);
-    EXPECT_TRUE(checked.get());
+    EXPECT_EQ(checked.get(), update::CAppVersion::CheckResult::Offered);
     EXPECT_EQ(catalogue_.versionRequests, 2);
     EXPECT_EQ(ui_.offers.size(), 1u);
 }
