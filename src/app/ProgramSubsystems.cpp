@@ -304,6 +304,8 @@ void ProgramSubsystems::ShowResultMessage(std::intptr_t resultCode) {
     if (keys.textKey) {
         text = dictionary_->Lookup(keys.textKey);
     }
+    platform::DebugOutput(L"Failure " + std::to_wstring(resultCode) + L" shown: " +
+                          dictionary_->Lookup(keys.titleKey) + L"\n");
     app->ShowMessageBox(nullptr,
                         text ? CBaseHandler::kStyleTitleAndText : CBaseHandler::kStyleMessage,
                         dictionary_->Lookup(keys.titleKey), text, CBaseHandler::kTypeError, -1, -1);
