@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -112,19 +113,28 @@ class SelfUpdateGui : public update_test::InstalledProgram {
         return d;
     }
     // The filled length of the waiting dialog's bar: the columns from its
-    // left end that look like its left end (the filled colour) rather than
-    // its right end (the empty groove).
+    // left end that differ from its right end (the empty groove).
     static int BarFill(const testing_support::XwdScreenshot& shot) {
         const int left = (kWaitingWidth - kBarWidth) / 2;
         const int y = kWaitingHeight * 2 / 3 - kBarRaise + kBarHeight / 2;
         const std::uint32_t empty = shot.Argb(left + kBarWidth - 3, y) & 0xFFFFFF;
-        int filled = 0;
-        for (int x = left + 2; x < left + kBarWidth - 2; ++x) {
-            if (Distance(shot.Argb(x, y) & 0xFFFFFF, empty) > 60) {
-                filled = x - left;
-            }
+        // Contiguous from the left: the percentage drawn over the bar's
+        // middle does not count.
+        int x = left + 2;
+        while (x < left + kBarWidth - 2 && Distance(shot.Argb(x, y) & 0xFFFFFF, empty) > 60) {
+            ++x;
         }
-        return filled;
+        return x - (left + 2);
+    }
+    // The user's files are all there as they were (the window adds the
+    // catalogue's icons beside them).
+    void ExpectKept(const std::map<std::string, std::string>& before) const {
+        const auto after = UserData();
+        for (const auto& [name, bytes] : before) {
+            const auto found = after.find(name);
+            EXPECT_TRUE(found != after.end() && found->second == bytes)
+                << name << " is not as the user left it";
+        }
     }
     static void End(Child& program) {
         if (!program.Wait(0)) {
@@ -257,7 +267,7 @@ TEST_F(SelfUpdateGui, AnAcceptedOfferInstallsAndRunsTheNewVersion) {
     if (!testing_support::WaitFor([&] { return kill(restarted, 0) != 0; }, 60000)) {
         kill(restarted, SIGKILL);
     }
-    EXPECT_EQ(UserData(), before) << "the user's data folder is not touched";
+    ExpectKept(before);
 }
 
 TEST_F(SelfUpdateGui, AWrongHashIsShownAndInstallsNothing) {
@@ -291,10 +301,30 @@ TEST_F(SelfUpdateGui, AWrongHashIsShownAndInstallsNothing) {
 
     EXPECT_TRUE(fs::is_empty(VersionFolder())) << "the package is deleted, nothing unpacked";
     EXPECT_EQ(testing_support::ReadFile(program / "VERSION"), "0.38\n");
-    EXPECT_EQ(UserData(), before);
+    ExpectKept(before);
     End(*vokari);
     EXPECT_EQ(testing_support::ReadFile(DataFolder() / "setting.ini").find("LastDownloadVersion=0"),
               std::string::npos);
+}
+
+// A server that never answers does not hold the window back: the version
+// check waits for it in the background (the transfer itself gives up only
+// after about 30 s), and nothing is offered.
+TEST_F(SelfUpdateGui, ASilentServerDoesNotHoldTheWindowBack) {
+    ASSERT_FALSE(Install().empty());
+    auto service = StartService("stall");
+    const auto started = std::chrono::steady_clock::now();
+    auto vokari = StartProgram();
+    const auto main =
+        testing_support::WaitForWindowOf(vokari->Pid(), kMainWidth, kMainHeight, 120000);
+    ASSERT_TRUE(main) << vokari->Err();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("the main window appeared %.2f s after the start\n", seconds);
+    EXPECT_LT(seconds, 25.0) << "the start waited for the silent server";
+    EXPECT_FALSE(testing_support::WaitForWindowOf(vokari->Pid(), kOfferWidth, kOfferHeight, 8000))
+        << "nothing is offered without an answer";
+    End(*vokari);
 }
 
 }  // namespace
