@@ -15,6 +15,9 @@ inline constexpr unsigned kMsgDownloadFailed = 1135;
 // GetVersionManager()->Install() returns true the window posts itself
 // kCmdExit.
 inline constexpr unsigned kMsgInstall = 1136;
+// Main window: the version answer that its timer found missing has
+// arrived; the window calls GetVersionManager()->OnVersionTimer() again.
+inline constexpr unsigned kMsgVersionChecked = 1137;
 inline constexpr unsigned kCmdExit = 32888;
 // Waiting dialog in progress mode: wParam the percentage, lParam 0.
 inline constexpr unsigned kMsgProgress = 13367;

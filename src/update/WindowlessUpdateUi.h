@@ -29,6 +29,8 @@ class CWindowlessUpdateUi final : public IUpdateUi {
     void PostProgress(int percent) override;
     void PostInstall() override { installRequested_ = true; }
     void PostDownloadFailed(int result) override;
+    // Without a window there is no timer waiting for the answer.
+    void PostVersionChecked() override {}
     int ShowUpdateOffer(std::wstring_view version, std::wstring_view content, bool forced) override;
     int ShowMessage(int style, std::wstring_view textKey, std::wstring_view detail,
                     int type) override;
