@@ -8,6 +8,7 @@
 #include "app/CPageEnvironment.h"
 #include "app/MainApp.h"
 #include "catalogue/DownloadManager.h"
+#include "catalogue/ResultMessageKeys.h"
 #include "evaluation/Melody.h"
 #include "evaluation/ScoreEngine.h"
 #include "karaoke/HistoryService.h"
@@ -298,8 +299,7 @@ void ProgramSubsystems::ShowResultMessage(std::intptr_t resultCode) {
     if (!app || !dictionary_) {
         return;
     }
-    const CBaseHandler::NetworkErrorKeys keys =
-        CBaseHandler::NetworkErrorKeysFor(static_cast<int>(resultCode));
+    const ResultMessageKeys keys = ResultMessageKeysFor(static_cast<int>(resultCode));
     std::optional<std::wstring> text;
     if (keys.textKey) {
         text = dictionary_->Lookup(keys.textKey);

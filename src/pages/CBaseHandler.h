@@ -43,14 +43,6 @@ class CBaseHandler : public IHandler, public CDynamicObject, public IDownloadMan
     // Message-box type of an error with a close button.
     static constexpr int kTypeError = 16;
 
-    // The language keys of the message for a result code of a request or
-    // transfer; textKey is null when the message has no second text.
-    struct NetworkErrorKeys {
-        const wchar_t* titleKey;
-        const wchar_t* textKey;
-    };
-    static NetworkErrorKeys NetworkErrorKeysFor(int resultCode);
-
     explicit CBaseHandler(std::wstring name = {});
     ~CBaseHandler() override;
     CBaseHandler(const CBaseHandler&) = delete;

@@ -9,7 +9,7 @@ namespace update {
 inline constexpr unsigned kVersionTimerId = 1234;
 inline constexpr unsigned kVersionTimerMs = 3000;
 // Main window: wParam 0, lParam the result code of a failed download; the
-// window shows that result's texts (TextKeysOfResult).
+// window shows that result's texts (ResultMessageKeysFor).
 inline constexpr unsigned kMsgDownloadFailed = 1135;
 // Main window: install the downloaded package; when
 // GetVersionManager()->Install() returns true the window posts itself

@@ -53,12 +53,4 @@ class CWindowlessUpdateUi final : public IUpdateUi {
     std::atomic<int> lastFailure_{0};
 };
 
-// The language keys of a failed transfer's title and text (the text key
-// empty when there is none), by result code.
-struct ResultTextKeys {
-    const wchar_t* title;
-    const wchar_t* text;
-};
-ResultTextKeys TextKeysOfResult(int result);
-
 }  // namespace update
