@@ -3,7 +3,8 @@
 #   0. the target graph check (scripts/check-deps.py): every include lies
 #      within its target's dependencies and the graph has no cycle;
 #   1. the Release tree with the benchmarks (build-release), built and
-#      checked, so that neither the optimised build nor bench/ can rot;
+#      checked, so that neither the optimised build nor bench/ can rot; the
+#      Debian package made from it and checked (scripts/check-package.sh);
 #   2. each libFuzzer target briefly from its seed corpus (clang, ASan+UBSan);
 #   3. the tests of the threaded engines (audio, karaoke, downloads) under
 #      ThreadSanitizer;
@@ -38,6 +39,8 @@ if [ "$quick" -eq 0 ]; then
   if "$here/setup.sh" --build-dir "$top/build-release" --release -- -DVOKARI_BENCH=ON; then
     python3 "$here/check-deps.py" --source "$top" --build "$top/build-release" ||
       failed+=("target graph check of the Release tree")
+    echo "== The Debian package"
+    "$here/check-package.sh" "$top/build-release" || failed+=("Debian package")
   else
     failed+=("Release build with the benchmarks")
   fi
