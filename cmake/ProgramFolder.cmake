@@ -57,7 +57,8 @@ if(VOKARI_TESTS)
 endif()
 
 include(GNUInstallDirs)
-set(VOKARI_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/vokari)
+# A private program folder: lib/vokari whatever the multiarch library folder is.
+set(VOKARI_INSTALL_DIR lib/vokari)
 # The developers' tools of the build tree stay out of an installation.
 install(DIRECTORY ${VOKARI_BIN_DIR}/ DESTINATION ${VOKARI_INSTALL_DIR} USE_SOURCE_PERMISSIONS
   PATTERN vokari-ui-demo EXCLUDE

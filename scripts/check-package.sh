@@ -46,7 +46,9 @@ for entry in usr/lib/vokari/Vokari usr/lib/vokari/vokari-cli usr/lib/vokari/Poks
   usr/share/applications/org.vokari.Vokari.desktop \
   usr/share/metainfo/org.vokari.Vokari.metainfo.xml \
   usr/share/icons/hicolor/scalable/apps/vokari.svg \
-  usr/share/doc/vokari/copyright usr/share/doc/vokari/changelog.gz "${icons[@]%:*}"; do
+  usr/share/doc/vokari/copyright usr/share/doc/vokari/changelog.gz \
+  usr/share/man/man1/vokari.1.gz usr/share/man/man1/Vokari.1.gz \
+  usr/share/man/man1/vokari-cli.1.gz "${icons[@]%:*}"; do
   [ -e "$unpacked/$entry" ] || problem "the package lacks /$entry"
 done
 for entry in usr/lib/vokari/vokari-ui-demo usr/lib/vokari/vokari-ui-gallery usr/bin/Pokstep; do

@@ -113,6 +113,7 @@ cp /etc/resolv.conf "$root/etc/resolv.conf"
 bind /proc /proc
 bind /dev /dev
 bind /dev/pts /dev/pts
+bind /dev/shm /dev/shm
 bind "$archives" /var/cache/apt/archives
 
 step "apt install ./$(basename "$deb")"
@@ -148,7 +149,7 @@ display=":$(head -n 1 "$display_file")"
 [ "$display" != ":" ] || { echo "deb-install-test.sh: Xvfb did not start" >&2; exit 1; }
 mkdir -p "$root/root/data"
 chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
-  DISPLAY="$display" XDG_DATA_HOME=/root/data XDG_RUNTIME_DIR=/tmp Vokari \
+  DISPLAY="$display" XDG_DATA_HOME=/root/data XDG_RUNTIME_DIR=/tmp NO_AT_BRIDGE=1 Vokari \
   >"$work/vokari.log" 2>&1 </dev/null &
 pids+=($!)
 window=""
@@ -169,7 +170,9 @@ rm -f "$work/screen.xwd"
 echo "screenshot: $screenshot"
 icon=$(DISPLAY=$display xprop -id "$window" _NET_WM_ICON | grep -c 'Icon (' || true)
 echo "the window's icon sizes: $icon"
-[ "$icon" -ge 7 ] || { echo "deb-install-test.sh: the window has no icon of every size" >&2; exit 1; }
+# Every size up to 128 pixels: GDK leaves out the 256 one where a single
+# request to the X server cannot carry all of them (Xvfb).
+[ "$icon" -ge 6 ] || { echo "deb-install-test.sh: the window's icon lacks sizes" >&2; exit 1; }
 # The desktop asks it to end: it closes by its own exit path.
 vokari_pid=${pids[-1]}
 kill -TERM "$vokari_pid"

@@ -422,9 +422,11 @@ TEST_F(Gtk, AnInjectedClickArrivesAsTheButtonMessagesAtThePoint) {
     EXPECT_EQ(loop_->ScreenSize(), (Size{640, 480}));
 }
 
-// The default icon reaches the X window a top-level window gets, at every
-// size, where the desktop's task bar reads it.
-TEST_F(Gtk, AWindowOpenedAfterTheIconIsSetCarriesItAtEverySize) {
+// The default icon reaches the X window a top-level window gets, where the
+// desktop's task bar reads it. GDK leaves out pictures that would make the
+// property longer than one request to the server may be (on Xvfb that is
+// the largest, 256 pixels); the smaller ones go first so that they stay.
+TEST_F(Gtk, AWindowOpenedAfterTheIconIsSetCarriesIt) {
     const auto report = SetDefaultWindowIcon(
         (std::filesystem::path(VOKARI_BINARY_DIR) / "bin" / "icons").wstring());
     ASSERT_EQ(report.loaded.size(), std::size(kWindowIconSizes));
@@ -437,7 +439,7 @@ TEST_F(Gtk, AWindowOpenedAfterTheIconIsSetCarriesItAtEverySize) {
                     out.string() + "'"),
               0);
     const std::string icon = ReadFile(out);
-    for (int size : kWindowIconSizes) {
+    for (int size : {16, 24, 32, 48, 64, 128}) {
         const std::string s = std::to_string(size);
         EXPECT_NE(icon.find("Icon (" + s + " x " + s + ")"), std::string::npos) << size;
     }

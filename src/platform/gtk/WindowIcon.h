@@ -8,6 +8,8 @@
 namespace platform {
 
 // The sizes of the picture in pixels, each in its own file vokari-<size>.png.
+// Smallest first: where the X server limits the length of the window's icon
+// property, GDK keeps the pictures up to the one that would pass it.
 inline constexpr int kWindowIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
 struct WindowIconReport {
