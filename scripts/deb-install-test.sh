@@ -1,34 +1,41 @@
 #!/usr/bin/env bash
 # Installs the Debian package into a clean Debian 12 root and runs it there:
-#   1. a minimal bookworm root made with debootstrap (its packages cached
-#      between runs), with the host's package sources;
+#   1. a minimal bookworm root made with debootstrap, kept as a tar file
+#      for the next runs (untouched by any of them), with the host's package
+#      sources; the packages apt downloads are kept for the next run too;
 #   2. `apt install ./vokari_<version>_amd64.deb` inside it, which must bring
 #      every library and font the program needs;
 #   3. `vokari-cli --version` from the PATH;
 #   4. `Vokari` from the PATH on a virtual X server (Xvfb, run here and shared
-#      with the root through its socket): its main window must appear and
-#      carry the program's icon; a screenshot is written;
+#      with the root through its socket), with the package's demo catalogue
+#      service on free loopback ports: its main window must appear and carry
+#      the program's icon; a screenshot is written, and it must end with 0
+#      when the desktop asks it to (SIGTERM);
 #   5. the self-update's setup program, run as root on the installed folder,
 #      must leave the package's files as they are (`dpkg --verify`).
 # /proc and /dev are mounted into the root and always unmounted again, and
 # every process started here is ended, whatever fails.
 #
-#   scripts/deb-install-test.sh [--deb FILE] [--work DIR] [--keep]
+#   scripts/deb-install-test.sh [--deb FILE] [--work DIR] [--keep] [--fresh]
 #     --deb FILE   the package (default: the one in build-release/)
 #     --work DIR   where the root, the caches and the screenshot go
 #                  (default: build-release/deb-install/)
 #     --keep       leave the root in place afterwards
+#     --fresh      run debootstrap again rather than unpack the minimal root
+#                  the first run kept (bookworm-minbase.tar in the work folder)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 top=$(dirname "$here")
 deb=""
 work="$top/build-release/deb-install"
 keep=0
+fresh=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --deb) deb=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
     --keep) keep=1; shift ;;
+    --fresh) fresh=1; shift ;;
     *) echo "deb-install-test.sh: unknown argument '$1'" >&2; exit 2 ;;
   esac
 done
@@ -51,6 +58,7 @@ deb=$(cd "$(dirname "$deb")" && pwd)/$(basename "$deb")
 root="$work/root"
 archives="$work/apt-archives"   # the root's downloaded packages, kept for the next run
 bootstrap_cache="$work/debootstrap-cache"
+base="$work/bookworm-minbase.tar"     # the root as debootstrap left it
 screenshot="$work/vokari-window.png"
 mkdir -p "$work" "$archives" "$bootstrap_cache"
 started=$(date +%s)
@@ -96,11 +104,20 @@ if grep -q " $root" /proc/mounts; then
   exit 1
 fi
 rm -rf "$root"
-mirror=$(sed -n 's/^URIs: *\(http[^ ]*\/debian\)\/\?$/\1/p' /etc/apt/sources.list.d/*.sources 2>/dev/null |
-  head -n 1)
-debootstrap --variant=minbase --cache-dir="$bootstrap_cache" bookworm "$root" \
-  "${mirror:-http://deb.debian.org/debian}" >"$work/debootstrap.log" 2>&1 ||
-  { tail -n 20 "$work/debootstrap.log" >&2; exit 1; }
+if [ "$fresh" -eq 1 ] || [ ! -s "$base" ]; then
+  mirror=$(sed -n 's/^URIs: *\(http[^ ]*\/debian\)\/\?$/\1/p' /etc/apt/sources.list.d/*.sources \
+    2>/dev/null | head -n 1)
+  debootstrap --variant=minbase --cache-dir="$bootstrap_cache" bookworm "$root" \
+    "${mirror:-http://deb.debian.org/debian}" >"$work/debootstrap.log" 2>&1 ||
+    { tail -n 20 "$work/debootstrap.log" >&2; exit 1; }
+  tar -C "$root" --numeric-owner -cf "$base.part" . && mv "$base.part" "$base"
+else
+  mkdir -p "$root"
+  tar -C "$root" --numeric-owner -xpf "$base"
+fi
+# The root is thrown away afterwards: dpkg need not wait for each file to
+# reach the disk.
+echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/unsafe-io"
 # The host's sources (updates and security too), so that the package's
 # dependencies resolve to the versions it was built against.
 if ls /etc/apt/sources.list.d/*.sources >/dev/null 2>&1; then
@@ -147,7 +164,20 @@ for _ in $(seq 100); do
 done
 display=":$(head -n 1 "$display_file")"
 [ "$display" != ":" ] || { echo "deb-install-test.sh: Xvfb did not start" >&2; exit 1; }
-mkdir -p "$root/root/data"
+# The package's demo catalogue service on free loopback ports, and the
+# program's data folder pointed at it, so that the window lists songs.
+in_root /usr/lib/vokari/vokari-demo-catalogue --port 0 --port-file /tmp/ports \
+  >"$work/catalogue.log" 2>&1 </dev/null &
+pids+=($!)
+for _ in $(seq 100); do
+  [ -s "$root/tmp/ports" ] && break
+  sleep 0.1
+done
+read -r catalogue_port file_port music_port <"$root/tmp/ports" ||
+  { echo "deb-install-test.sh: the demo catalogue service did not start" >&2; exit 1; }
+mkdir -p "$root/root/data/Vokari"
+printf '[Servers]\nCatalogue=http://127.0.0.1:%s\nFile=http://127.0.0.1:%s\nMusic=http://127.0.0.1:%s\n' \
+  "$catalogue_port" "$file_port" "$music_port" >"$root/root/data/Vokari/catalogue.ini"
 chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
   DISPLAY="$display" XDG_DATA_HOME=/root/data XDG_RUNTIME_DIR=/tmp NO_AT_BRIDGE=1 Vokari \
   >"$work/vokari.log" 2>&1 </dev/null &
