@@ -55,6 +55,8 @@ for tool in debootstrap Xvfb xdotool xprop xwd ffmpeg; do
 done
 
 deb=$(cd "$(dirname "$deb")" && pwd)/$(basename "$deb")
+mkdir -p "$work"
+work=$(cd "$work" && pwd -P)
 root="$work/root"
 archives="$work/apt-archives"   # the root's downloaded packages, kept for the next run
 bootstrap_cache="$work/debootstrap-cache"
@@ -65,14 +67,29 @@ started=$(date +%s)
 
 mounted=()
 pids=()
+# Processes whose root is the test's root: whatever the package's programs
+# started there (the setup program starts the program again) ends with it.
+root_processes() {
+  local p
+  for p in /proc/[0-9]*; do
+    [ "$(readlink "$p/root" 2>/dev/null)" = "$root" ] && echo "${p#/proc/}"
+  done
+  return 0
+}
 cleanup() {
-  local pid m i
-  for pid in "${pids[@]}"; do
+  local pid m i left=""
+  for pid in "${pids[@]}" $(root_processes); do
     kill "$pid" 2>/dev/null || true
   done
   for pid in "${pids[@]}"; do
     wait "$pid" 2>/dev/null || true
   done
+  for _ in $(seq 50); do
+    left=$(root_processes)
+    [ -z "$left" ] && break
+    sleep 0.1
+  done
+  [ -z "$left" ] || kill -KILL $left 2>/dev/null || true
   # Newest mount first; a lazy unmount if something in the root still holds one.
   for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
     m=${mounted[$i]}
@@ -166,8 +183,8 @@ display=":$(head -n 1 "$display_file")"
 [ "$display" != ":" ] || { echo "deb-install-test.sh: Xvfb did not start" >&2; exit 1; }
 # The package's demo catalogue service on free loopback ports, and the
 # program's data folder pointed at it, so that the window lists songs.
-in_root /usr/lib/vokari/vokari-demo-catalogue --port 0 --port-file /tmp/ports \
-  >"$work/catalogue.log" 2>&1 </dev/null &
+chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin /usr/lib/vokari/vokari-demo-catalogue \
+  --port 0 --port-file /tmp/ports >"$work/catalogue.log" 2>&1 </dev/null &
 pids+=($!)
 for _ in $(seq 100); do
   [ -s "$root/tmp/ports" ] && break
