@@ -23,6 +23,23 @@ add_custom_command(OUTPUT ${skin_pictures_stamp}
 add_custom_target(skin_pictures ALL DEPENDS ${skin_pictures_stamp})
 add_dependencies(program_folder skin_pictures)
 
+# The program's icon: one SVG drawn at each size of the freedesktop icon
+# theme into icons/ of the program folder, for the windows and the package.
+set(VOKARI_ICON_SVG ${PROJECT_SOURCE_DIR}/resources/icons/vokari.svg)
+set(VOKARI_ICON_SIZES 16 24 32 48 64 128 256)
+set(icon_outputs ${VOKARI_BIN_DIR}/icons/vokari.svg)
+set(icon_commands COMMAND ${CMAKE_COMMAND} -E make_directory ${VOKARI_BIN_DIR}/icons
+  COMMAND ${CMAKE_COMMAND} -E copy ${VOKARI_ICON_SVG} ${VOKARI_BIN_DIR}/icons/vokari.svg)
+foreach(size ${VOKARI_ICON_SIZES})
+  list(APPEND icon_outputs ${VOKARI_BIN_DIR}/icons/vokari-${size}.png)
+  list(APPEND icon_commands COMMAND ${RSVG_CONVERT} -w ${size} -h ${size} -o
+    ${VOKARI_BIN_DIR}/icons/vokari-${size}.png ${VOKARI_ICON_SVG})
+endforeach()
+add_custom_command(OUTPUT ${icon_outputs} ${icon_commands} DEPENDS ${VOKARI_ICON_SVG}
+  COMMENT "Drawing the program's icon")
+add_custom_target(program_icons ALL DEPENDS ${icon_outputs})
+add_dependencies(program_folder program_icons)
+
 if(VOKARI_TESTS)
   add_test(NAME SkinInventoryTest
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/skin/check-inventory.py
@@ -40,11 +57,21 @@ if(VOKARI_TESTS)
 endif()
 
 include(GNUInstallDirs)
-set(VOKARI_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/vokari)
-install(DIRECTORY ${VOKARI_BIN_DIR}/ DESTINATION ${VOKARI_INSTALL_DIR} USE_SOURCE_PERMISSIONS)
-foreach(program Vokari Pokstep vokari-cli)
+# A private program folder: lib/vokari whatever the multiarch library folder is.
+set(VOKARI_INSTALL_DIR lib/vokari)
+# The developers' tools of the build tree stay out of an installation.
+install(DIRECTORY ${VOKARI_BIN_DIR}/ DESTINATION ${VOKARI_INSTALL_DIR} USE_SOURCE_PERMISSIONS
+  PATTERN vokari-ui-demo EXCLUDE
+  PATTERN vokari-ui-gallery EXCLUDE)
+# On the PATH: the window program (also by its lower-case name, as commands
+# are typed) and the command-line tool. Pokstep is started from the program
+# folder and is no command of its own.
+foreach(link Vokari:Vokari vokari:Vokari vokari-cli:vokari-cli)
+  string(REPLACE ":" ";" link ${link})
+  list(GET link 0 name)
+  list(GET link 1 program)
   install(CODE "
     file(MAKE_DIRECTORY \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR})
     file(CREATE_LINK ../${VOKARI_INSTALL_DIR}/${program}
-         \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program} SYMBOLIC)")
+         \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${name} SYMBOLIC)")
 endforeach()

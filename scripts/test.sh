@@ -3,7 +3,11 @@
 #   0. the target graph check (scripts/check-deps.py): every include lies
 #      within its target's dependencies and the graph has no cycle;
 #   1. the Release tree with the benchmarks (build-release), built and
-#      checked, so that neither the optimised build nor bench/ can rot;
+#      checked, so that neither the optimised build nor bench/ can rot; the
+#      Debian package made from it and checked (scripts/check-package.sh),
+#      then installed with apt into a clean Debian 12 root and run there
+#      (scripts/deb-install-test.sh, as root: about 2 to 4 minutes once its
+#      caches are warm);
 #   2. each libFuzzer target briefly from its seed corpus (clang, ASan+UBSan);
 #   3. the tests of the threaded engines (audio, karaoke, downloads) under
 #      ThreadSanitizer;
@@ -38,6 +42,15 @@ if [ "$quick" -eq 0 ]; then
   if "$here/setup.sh" --build-dir "$top/build-release" --release -- -DVOKARI_BENCH=ON; then
     python3 "$here/check-deps.py" --source "$top" --build "$top/build-release" ||
       failed+=("target graph check of the Release tree")
+    echo "== The Debian package"
+    if "$here/check-package.sh" "$top/build-release"; then
+      echo "== The Debian package installed into a clean Debian 12 root"
+      as_root=()
+      [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+      "${as_root[@]}" "$here/deb-install-test.sh" || failed+=("Debian package install test")
+    else
+      failed+=("Debian package")
+    fi
   else
     failed+=("Release build with the benchmarks")
   fi

@@ -23,6 +23,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/debug/DebugLog.h"
 #include "platform/folders/Folders.h"
+#include "platform/gtk/WindowIcon.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/UiBackends.h"
 #include "platform/ui/UiLoop.h"
@@ -46,6 +47,16 @@ std::wstring CommonFolderOf(const std::wstring& dataFolder) {
 }
 }  // namespace
 
+// Every window shows the program's icon; a picture missing from the program
+// folder is named once, and the windows open without it.
+void ProgramSubsystems::SetWindowIcon() {
+    const auto report = platform::SetDefaultWindowIcon(programFolder_ + L"icons");
+    for (const std::wstring& path : report.unusable) {
+        std::cerr << "Vokari: the window icon picture " << platform::ToUtf8(path)
+                  << " is missing or unreadable." << std::endl;
+    }
+}
+
 // The windows need a display; without one the program says so in one line
 // and ends (the tests and tools that want no display ask for the headless
 // backend by name).
@@ -62,6 +73,9 @@ bool ProgramSubsystems::StartDrawing() {
         return false;
     }
     backend_ = std::move(backend);
+    if (backend_->Kind() == platform::UiBackendKind::Gtk) {
+        SetWindowIcon();
+    }
     loop_ = std::make_unique<platform::UiLoop>(*backend_, platform::SystemClock());
     platform::SetDisplayLostHandler([] {
         if (CMainApp* app = GetMainApp()) {

@@ -89,6 +89,8 @@ class ProgramSubsystems : public IAppSeams {
     // A request to end from the desktop: the main window's exit command,
     // or, before it runs, no main window at all.
     void RequestExit();
+    // Gives every window the program's icon from the program folder.
+    void SetWindowIcon();
 
     std::wstring programFolder_;
     std::unique_ptr<CLanguageDictionary> dictionary_;

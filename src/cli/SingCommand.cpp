@@ -19,6 +19,7 @@
 #include "karaoke/window/KaraokeWindowRunner.h"
 #include "platform/clock/Clock.h"
 #include "platform/folders/Folders.h"
+#include "platform/gtk/WindowIcon.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/UiBackends.h"
 #include "platform/ui/UiMessages.h"
@@ -243,6 +244,10 @@ int RunSing(std::span<const std::string> args, std::ostream& out, std::ostream& 
     data = AsFolder(data);
 
     auto backend = platform::OpenUiBackend();
+    if (backend->Kind() == platform::UiBackendKind::Gtk) {
+        // The karaoke window shows the program's icon, as in the program.
+        platform::SetDefaultWindowIcon(platform::ProgramFolder() + L"icons");
+    }
     platform::MonotonicClock clock;
     platform::UiLoop loop(*backend, clock);
     SetKaraokeSystemSeams(SingSeams(loop, window));

@@ -22,6 +22,7 @@
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Surface.h"
 #include "platform/draw/TextLayout.h"
+#include "platform/gtk/WindowIcon.h"
 #include "platform/ui/UiBackends.h"
 #include "platform/ui/UiLoop.h"
 #include "support/LoopPump.h"
@@ -419,6 +420,29 @@ TEST_F(Gtk, AnInjectedClickArrivesAsTheButtonMessagesAtThePoint) {
     EXPECT_EQ(loop_->ActiveWindow(), w);
     EXPECT_EQ(loop_->HorizontalDpi() > 0, true);
     EXPECT_EQ(loop_->ScreenSize(), (Size{640, 480}));
+}
+
+// The default icon reaches the X window a top-level window gets, where the
+// desktop's task bar reads it. GDK leaves out pictures that would make the
+// property longer than one request to the server may be (on Xvfb that is
+// the largest, 256 pixels); the smaller ones go first so that they stay.
+TEST_F(Gtk, AWindowOpenedAfterTheIconIsSetCarriesIt) {
+    const auto report = SetDefaultWindowIcon(
+        (std::filesystem::path(VOKARI_BINARY_DIR) / "bin" / "icons").wstring());
+    ASSERT_EQ(report.loaded.size(), std::size(kWindowIconSizes));
+    Surface frame(80, 60);
+    Graphics(frame).Clear(Color::Argb(0xFF204060));
+    Recorder r;
+    const WindowId w = Show(r, {40, 40, 120, 100}, frame, 255);
+    const auto out = WorkDir() / "icon.txt";
+    ASSERT_EQ(Shell("xprop -id " + std::to_string(backend_->NativeHandle(w)) + " _NET_WM_ICON >'" +
+                    out.string() + "'"),
+              0);
+    const std::string icon = ReadFile(out);
+    for (int size : {16, 24, 32, 48, 64, 128}) {
+        const std::string s = std::to_string(size);
+        EXPECT_NE(icon.find("Icon (" + s + " x " + s + ")"), std::string::npos) << size;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "support/ByteFiles.h"
@@ -125,6 +126,32 @@ TEST_F(SetupScriptTest, APackageWithoutAProgramFolderChangesNothing) {
     EXPECT_NE(Result().find("not installed: the package holds no program folder"),
               std::string::npos);
     EXPECT_EQ(testing_support::ReadFile(Program() / "VERSION"), "0.38\n");
+    EXPECT_TRUE(testing_support::WaitFor([&] { return Ran() == "old\n"; }, 10000))
+        << "the program comes back";
+}
+
+// A folder the Debian package installed belongs to the package manager,
+// even for root, who could write it: a stand-in dpkg-query says which
+// package owns the program.
+TEST_F(SetupScriptTest, AFolderASystemPackageOwnsIsLeftAsItWas) {
+    const fs::path tools = root_ / "tools";
+    fs::create_directories(tools);
+    testing_support::WriteText(tools / "dpkg-query",
+                               "#!/bin/sh\n[ \"$1\" = -S ] && [ \"$2\" = '" +
+                                   (Program() / "Vokari").string() +
+                                   "' ] && echo \"vokari: $2\" && exit 0\nexit 1\n");
+    fs::permissions(tools / "dpkg-query", fs::perms::all);
+    Target(Program().string() + "/", 0);
+    Child setup({Setup().string()},
+                {"PATH=" + tools.string() + ":" + std::string(std::getenv("PATH"))});
+    EXPECT_EQ(setup.Wait(30000), 1) << setup.Err();
+    EXPECT_NE(Result().find("not installed: " + Program().string() +
+                            "/ belongs to the package vokari; update it with the system's "
+                            "package manager"),
+              std::string::npos)
+        << Result();
+    EXPECT_EQ(testing_support::ReadFile(Program() / "VERSION"), "0.38\n");
+    EXPECT_TRUE(fs::exists(Program() / "old-only"));
     EXPECT_TRUE(testing_support::WaitFor([&] { return Ran() == "old\n"; }, 10000))
         << "the program comes back";
 }

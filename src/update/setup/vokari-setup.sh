@@ -6,10 +6,11 @@
 #
 # The script waits for that program to end, brings the program folder named
 # in InstallTarget.txt (the folder of the installed program, for example
-# <prefix>/lib/vokari/) up to the package's when the user may write there,
-# and otherwise leaves everything as it was. It writes what it did
-# to InstallResult.txt beside itself ("installed <version> into <folder>",
-# or "not installed: <reason>"), then starts the program again and adds
+# <prefix>/lib/vokari/) up to the package's when the user may write there
+# and no system package owns it, and otherwise leaves everything as it was.
+# It writes what it did to InstallResult.txt beside itself ("installed
+# <version> into <folder>", or "not installed: <reason>"), then starts the
+# program again and adds
 # "restarted <pid>". The user's data folder is not touched.
 set -u
 
@@ -80,6 +81,15 @@ if [ ! -d "$payload" ] || [ ! -f "$payload/Vokari" ]; then
 fi
 if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
     note "not installed: the program (process $pid) did not end"
+    exit 1
+fi
+
+# A folder the system's package manager installed (the Debian package puts
+# it under /usr/lib/vokari) is updated through that manager: replacing its
+# files here would leave the package database describing other files.
+if owner=$(dpkg-query -S "$folder/Vokari" 2>/dev/null) && [ -n "$owner" ]; then
+    note "not installed: $folder/ belongs to the package ${owner%%:*}; update it with the system's package manager"
+    restart "$folder"
     exit 1
 fi
 
