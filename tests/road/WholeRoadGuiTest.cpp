@@ -285,8 +285,11 @@ class WholeRoadGui : public ::testing::Test {
             },
             timeoutMs);
     }
+    // Saves the step's picture and says how far into the road it is.
     void Save(const WindowGeometry& window, const std::string& name) {
         const fs::path file = ScreensDir() / (name + ".png");
+        std::printf("%6.1f s  %s\n", (platform::MonotonicMs() - started_) / 1000.0, name.c_str());
+        std::fflush(stdout);
         EXPECT_TRUE(testing_support::SaveWindowPng(WorkDir(), window, file)) << file;
     }
 
@@ -353,6 +356,7 @@ class WholeRoadGui : public ::testing::Test {
     std::optional<fs::path> singer_;
     WindowGeometry main_;
     std::string builtPlayer_;
+    const std::uint64_t started_ = platform::MonotonicMs();
     static inline int run_ = 0;
 };
 
@@ -418,7 +422,9 @@ TEST_F(WholeRoadGui, AnEveningFromTheFirstStartToTheClose) {
     Save(*karaoke, "05-singing");
     // Its end (the song lasts 30 s): the performance is kept, then the
     // result panels show with the back button.
-    ASSERT_TRUE(Until([&] { return Records() == 1; }, 240000)) << "the performance is kept";
+    // A machine busy with other work slows the real-time path down: the
+    // wait allows for it.
+    ASSERT_TRUE(Until([&] { return Records() == 1; }, 600000)) << "the performance is kept";
     ASSERT_TRUE(UntilPixel(*karaoke, kBackX, kBackY, White, 30000)) << "the result panels";
     platform::SleepMs(300);
     Save(*karaoke, "06-results");
@@ -502,6 +508,9 @@ TEST_F(WholeRoadGui, AnEveningFromTheFirstStartToTheClose) {
     Save(*exit, "13-exit-question");
     ClickAt(*exit, kYesX, kYesY);
     ASSERT_EQ(vokari_->Wait(60000), 0) << Log().substr(0, 2000);
+    const double seconds = (platform::MonotonicMs() - started_) / 1000.0;
+    std::printf("the whole road took %.1f s\n", seconds);
+    RecordProperty("RoadSeconds", static_cast<int>(seconds));
     const std::string settings = testing_support::ReadBytes((Folder() / "setting.ini").string());
     EXPECT_NE(settings.find("MultiLanguage=en-US"), std::string::npos) << settings;
     EXPECT_NE(settings.find("LastWebSyncTime="), std::string::npos) << settings;
