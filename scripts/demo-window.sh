@@ -88,6 +88,18 @@ demo_windows() {
 demo_other_window() {
   demo_windows | grep -v "^$demo_main\$" | head -1
 }
+# The main window: the program's 1024 x 680 window.
+demo_main_window() {
+  local id
+  for id in $(demo_windows); do
+    if xdotool getwindowgeometry --shell "$id" | grep -q '^WIDTH=1024$' &&
+       xdotool getwindowgeometry --shell "$id" | grep -q '^HEIGHT=680$'; then
+      echo "$id"
+      return 0
+    fi
+  done
+  return 1
+}
 # A click at a point of window $1.
 demo_click() {
   local X Y
@@ -163,8 +175,9 @@ demo_tour() {
   XDG_DATA_HOME="$demo_home" "$bin/Vokari" >"$demo_dir/vokari.log" 2>&1 &
   demo_vokari=$!
   demo_pids+=("$demo_vokari")
-  demo_wait 60 test -n "$(demo_windows)" || { echo "demo: no window" >&2; return 1; }
-  demo_main=$(demo_windows | head -1)
+  demo_wait 60 demo_main_window >/dev/null || { echo "demo: no main window" >&2; return 1; }
+  demo_main=$(demo_main_window)
+  demo_wait 30 test -f "$demo_home/Vokari/list/songlist_5_1_20.jsn"
   demo_wait 30 demo_only_main_window && sleep 1
   demo_shot "$demo_main" 01-newest
 
