@@ -88,13 +88,13 @@ demo_windows() {
 demo_other_window() {
   demo_windows | grep -v "^$demo_main\$" | head -1
 }
-# The main window: the program's 1024 x 680 window.
-demo_main_window() {
-  local id
+# Finds the main window, the program's 1024 x 680 window, into demo_main.
+demo_find_main() {
+  local id geometry
   for id in $(demo_windows); do
-    if xdotool getwindowgeometry --shell "$id" | grep -q '^WIDTH=1024$' &&
-       xdotool getwindowgeometry --shell "$id" | grep -q '^HEIGHT=680$'; then
-      echo "$id"
+    geometry=$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)
+    if grep -q '^WIDTH=1024$' <<<"$geometry" && grep -q '^HEIGHT=680$' <<<"$geometry"; then
+      demo_main=$id
       return 0
     fi
   done
@@ -102,13 +102,15 @@ demo_main_window() {
 }
 # A click at a point of window $1.
 demo_click() {
-  local X Y
+  local X=0 Y=0
+  [ -n "$1" ] || return 1
   eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^[XY]=')"
   xdotool mousemove $((X + $2)) $((Y + $3)) click 1 mousemove 1 1
 }
 # Window $1 as a PNG named $2 in the screenshot folder.
 demo_shot() {
   local png="$demo_screens/$2.png"
+  [ -n "$1" ] || { echo "demo: no window for $2" >&2; return 1; }
   xwd -silent -id "$1" >"$demo_dir/shot.xwd" &&
     ffmpeg -loglevel error -y -i "$demo_dir/shot.xwd" -frames:v 1 -update 1 "$png" &&
     demo_shot_list+=("$png")
@@ -175,8 +177,8 @@ demo_tour() {
   XDG_DATA_HOME="$demo_home" "$bin/Vokari" >"$demo_dir/vokari.log" 2>&1 &
   demo_vokari=$!
   demo_pids+=("$demo_vokari")
-  demo_wait 60 demo_main_window >/dev/null || { echo "demo: no main window" >&2; return 1; }
-  demo_main=$(demo_main_window)
+  demo_main=
+  demo_wait 60 demo_find_main || { echo "demo: no main window" >&2; return 1; }
   demo_wait 30 test -f "$demo_home/Vokari/list/songlist_5_1_20.jsn"
   demo_wait 30 demo_only_main_window && sleep 1
   demo_shot "$demo_main" 01-newest
