@@ -50,8 +50,9 @@ demo_serve() {
   local data=$1 ports="$demo_dir/ports"
   demo_content
   rm -f "$ports"
+  # Files go out at 400 kB/s, so that a download's progress can be watched.
   "$bin/vokari-demo-catalogue" --port 0 --port-file "$ports" --songs 2 \
-    --content "$demo_dir/content" >"$demo_dir/catalogue.log" 2>&1 &
+    --content "$demo_dir/content" --rate 400000 >"$demo_dir/catalogue.log" 2>&1 &
   demo_pids+=($!)
   if ! demo_wait 30 test -s "$ports"; then
     echo "demo: the demo catalogue service did not start:" >&2

@@ -48,6 +48,9 @@ const fs::path kDemo = kBin / "demo";
 // The demo songs as the service's songs 12300 ("Demo Song 1") and 12301
 // ("Demo Song 2").
 const std::string kFirstId = "12300", kSecondId = "12301";
+// The service sends files at this pace, so that a download's progress shows
+// (a backing track of about 600 kB takes 3 s).
+constexpr int kBytesPerSecond = 200000;
 
 // The main window's controls (the skin's MainWindow, SongList, song page
 // and row documents).
@@ -143,7 +146,8 @@ class WholeRoadGui : public ::testing::Test {
         CopyTheProgramFolder();
         builtPlayer_ = testing_support::ReadBytes((kBin / "Player_Setting.ini").string());
         service_ = std::make_unique<testing_support::DemoService>(
-            WorkDir(), std::vector<std::string>{"--songs", "2", "--content", Content().string()});
+            WorkDir(), std::vector<std::string>{"--songs", "2", "--content", Content().string(),
+                                                "--rate", std::to_string(kBytesPerSecond)});
         ASSERT_TRUE(service_->Running()) << service_->Log();
         service_->WriteCatalogueIni(Folder());
         testing_support::WriteBytes((Folder() / "setting.ini").string(),
@@ -378,6 +382,9 @@ TEST_F(WholeRoadGui, AnEveningFromTheFirstStartToTheClose) {
     // Download both songs: each is listed once its files are whole.
     ClickAt(main_, kLastButtonX, kListY + kRowButtonY);
     ClickAt(main_, kLastButtonX, kListY + kRowPitch + kRowButtonY);
+    platform::SleepMs(500);
+    Save(main_, "02-downloading");
+    EXPECT_LT(Count(DownloadList(), "\"a1\""), 2) << "the songs are on their way, not yet listed";
     ASSERT_TRUE(Until(
         [&] {
             const std::string list = DownloadList();
@@ -393,7 +400,7 @@ TEST_F(WholeRoadGui, AnEveningFromTheFirstStartToTheClose) {
     EXPECT_TRUE(Whole(kFirstId, "lrc", kDemo / "morning-walk" / "lyric.hlf"));
     EXPECT_TRUE(Whole(kSecondId, "lrc", kDemo / "lantern-river" / "lyric.lrc"));
     Settle();
-    Save(main_, "02-downloaded");
+    Save(main_, "03-downloaded");
 
     // Search by a word of the first song's name: only it is found.
     Shell("xdotool windowfocus --sync " + std::to_string(main_.id));
@@ -405,7 +412,7 @@ TEST_F(WholeRoadGui, AnEveningFromTheFirstStartToTheClose) {
     EXPECT_NE(ReadFile(found).find(kFirstId), std::string::npos);
     EXPECT_EQ(ReadFile(found).find(kSecondId), std::string::npos);
     Settle();
-    Save(main_, "03-search");
+    Save(main_, "04-search");
 
     // Sing it to the end, one step up, with the voice effect on.
     auto karaoke = OpenKaraoke(kLastButtonX, kSearchListY + kRowButtonY);
@@ -419,10 +426,10 @@ TEST_F(WholeRoadGui, AnEveningFromTheFirstStartToTheClose) {
     EXPECT_TRUE(Until([&] {
         return Count(Log(), "UpdatePitchShifterValue() Succeed.") > keySteps;
     })) << "the key goes up";
-    Save(*karaoke, "04-karaoke-key-up");
+    Save(*karaoke, "05-karaoke-key-up");
     Sing(*karaoke, kDemo / "morning-walk" / "singer-good.wav");
     platform::SleepMs(4000);
-    Save(*karaoke, "05-singing");
+    Save(*karaoke, "06-singing");
     // Its end (the song lasts 30 s): the performance is kept, then the
     // result panels show with the back button.
     // A machine busy with other work slows the real-time path down: the
@@ -430,7 +437,7 @@ TEST_F(WholeRoadGui, AnEveningFromTheFirstStartToTheClose) {
     ASSERT_TRUE(Until([&] { return Records() == 1; }, 600000)) << "the performance is kept";
     ASSERT_TRUE(UntilPixel(*karaoke, kBackX, kBackY, White, 30000)) << "the result panels";
     platform::SleepMs(300);
-    Save(*karaoke, "06-results");
+    Save(*karaoke, "07-results");
     const std::string kept = History();
     EXPECT_NE(kept.find("\"songId\" : \"" + kFirstId + "\""), std::string::npos) << kept;
     EXPECT_EQ(Count(kept, "\"id\""), 1) << kept;
@@ -443,7 +450,7 @@ TEST_F(WholeRoadGui, AnEveningFromTheFirstStartToTheClose) {
     Settle();
     ClickAt(main_, kMyKTVX, kTabY);
     Settle();
-    Save(main_, "07-my-performances");
+    Save(main_, "08-my-performances");
     EXPECT_EQ(Records(), 1);
 
     // Replay it, drag it to the middle: it plays on from there.
@@ -461,7 +468,7 @@ TEST_F(WholeRoadGui, AnEveningFromTheFirstStartToTheClose) {
           " sleep 0.2 mouseup 1 mousemove 1 1");
     EXPECT_TRUE(UntilPixel(*karaoke, middle - 8, kPanelY, Orange, 10000))
         << "the bar is filled to the middle";
-    Save(*karaoke, "08-replay-dragged");
+    Save(*karaoke, "09-replay-dragged");
     ClickAt(*karaoke, kStopX, kPanelY);
     ASSERT_TRUE(Until([&] { return StoppedAtSeconds(Log()) >= 0; })) << "the stop button stops";
     EXPECT_GE(StoppedAtSeconds(Log()), 14) << "the replay went on from the middle (15 s)";
@@ -473,11 +480,11 @@ TEST_F(WholeRoadGui, AnEveningFromTheFirstStartToTheClose) {
     ClickAt(main_, kLastButtonX, kListY + kRowButtonY);
     const auto question = OtherWindow(kBoxWidth, kBoxHeight);
     ASSERT_TRUE(question) << "the delete question";
-    Save(*question, "09-delete-question");
+    Save(*question, "10-delete-question");
     ClickAt(*question, kYesX, kYesY);
     EXPECT_TRUE(Until([&] { return Records() == 0; }, 10000)) << "the record is deleted";
     Settle();
-    Save(main_, "10-deleted");
+    Save(main_, "11-deleted");
     EXPECT_EQ(Count(History(), "\"id\""), 0);
 
     // The other song, stopped half-way: nothing is kept.
@@ -492,14 +499,14 @@ TEST_F(WholeRoadGui, AnEveningFromTheFirstStartToTheClose) {
     ASSERT_TRUE(
         UntilPixel(*karaoke, kProgressLeft + kProgressWidth * 45 / 100, kPanelY, Orange, 120000))
         << "the song reaches its middle";
-    Save(*karaoke, "11-second-song-half-way");
+    Save(*karaoke, "12-second-song-half-way");
     ClickAt(*karaoke, kStopX, kPanelY);
     ASSERT_TRUE(Until([&] { return Count(Log(), "Position before stop") > 1; }));
     EXPECT_NE(StoppedAtSeconds(Log()), before);
     EXPECT_GE(StoppedAtSeconds(Log()), 13);
     EXPECT_LT(StoppedAtSeconds(Log()), 30);
     platform::SleepMs(500);
-    Save(*karaoke, "12-second-song-stopped");
+    Save(*karaoke, "13-second-song-stopped");
     CloseKaraoke(*karaoke);
     EXPECT_EQ(Records(), 0) << "a performance stopped half-way is not kept";
     EXPECT_EQ(Count(History(), "\"id\""), 0);
@@ -508,7 +515,7 @@ TEST_F(WholeRoadGui, AnEveningFromTheFirstStartToTheClose) {
     ClickAt(main_, kCloseX, kCloseY);
     const auto exit = OtherWindow(kBoxWidth, kBoxHeight);
     ASSERT_TRUE(exit) << "the exit question";
-    Save(*exit, "13-exit-question");
+    Save(*exit, "14-exit-question");
     ClickAt(*exit, kYesX, kYesY);
     ASSERT_EQ(vokari_->Wait(60000), 0) << Log().substr(0, 2000);
     const double seconds = (platform::MonotonicMs() - started_) / 1000.0;
