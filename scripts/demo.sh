@@ -1,13 +1,32 @@
 #!/usr/bin/env bash
-# Sets the machine up, builds Vokari, and runs the main job: a live
-# performance of each demo song with three singers (one on pitch, one off
-# pitch, one silent) through vokari-cli perform, printing the scores.
+# Sets the machine up, builds Vokari, and runs the main job.
+#
+# With a display (DISPLAY or WAYLAND_DISPLAY set): starts the demo catalogue
+# service on loopback with the demo songs, points a data folder of its own
+# at it and opens Vokari, to browse, download and sing with the microphone;
+# the service ends when the window closes.
+#
+# Without a display: a live performance of each demo song with three
+# singers (one on pitch, one off pitch, one silent) through vokari-cli
+# perform, printing the scores; then a short tour of the window on a
+# virtual display with the demo service and a synthetic singer, a
+# screenshot per step in build/demo-screens/.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 top=$(dirname "$here")
 "$here/setup.sh" --build-dir "$top/build"
 
 bin="$top/build/bin"
+# shellcheck source=scripts/demo-window.sh
+. "$here/demo-window.sh"
+trap demo_stop_all EXIT
+mkdir -p "$demo_dir"
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  demo_open_window
+  exit $?
+fi
+
 demo="$bin/demo"
 out="$top/build/demo-performances"
 rm -rf "$out"
@@ -43,4 +62,11 @@ for song in morning-walk lantern-river; do
 done
 echo
 echo "Recordings (Mixed.wav, Vocal.wav, Speakers.wav) and score data files: $out/"
+
+echo
+echo "A tour of the window on a virtual display..."
+if ! demo_tour; then
+  echo "demo: the window tour failed; its logs are in $demo_dir/" >&2
+  status=1
+fi
 exit $status
