@@ -792,6 +792,37 @@ int GtkBackend::HorizontalDpi() {
     return dpi > 0 ? static_cast<int>(dpi + 0.5) : 96;
 }
 
+std::optional<std::wstring> GtkBackend::ChooseFolder(WindowId parent,
+                                                     const FolderChooserTexts& texts) {
+    const auto it = impl_->windows.find(parent);
+    GtkWindow* owner = it != impl_->windows.end() ? GTK_WINDOW(it->second->widget) : nullptr;
+    // Mnemonic labels: an underscore of the program's text would otherwise
+    // vanish or underline a letter.
+    const std::string title = ToUtf8(texts.title);
+    const std::string accept = ToUtf8(texts.accept);
+    const std::string cancel = ToUtf8(texts.cancel);
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(
+        title.c_str(), owner, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, cancel.c_str(),
+        GTK_RESPONSE_CANCEL, accept.c_str(), GTK_RESPONSE_ACCEPT, nullptr);
+    for (const gint response : {GTK_RESPONSE_CANCEL, GTK_RESPONSE_ACCEPT}) {
+        GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), response);
+        if (GTK_IS_BUTTON(button)) {
+            gtk_button_set_use_underline(GTK_BUTTON(button), FALSE);
+        }
+    }
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(dialog), TRUE);
+    std::optional<std::wstring> chosen;
+    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+        if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
+            chosen = FromUtf8(name);
+            g_free(name);
+        }
+    }
+    gtk_widget_destroy(dialog);
+    return chosen;
+}
+
 Frame GtkBackend::CaptureScreen(const Rect& area) const {
     Frame out;
     GdkWindow* root = gdk_get_default_root_window();
