@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/clock/Clock.h"
+#include "support/SongFolders.h"
 #include "support/TestSupport.h"
 #include "support/WatchedProcess.h"
 #include "support/XwdScreenshot.h"
@@ -57,6 +58,13 @@ constexpr int kRowButtonX = kListX + 836 + 50;
 constexpr int kRowButtonY = 14 + 18;
 // The message box's Yes button in its window.
 constexpr int kYesX = 160 + 40, kYesY = 184 + 16;
+// The message box's OK button, and its size.
+constexpr int kOkX = 296 + 60, kOkY = 184 + 20;
+constexpr int kMessageWidth = 440;
+// My downloads' import button, its middle.
+constexpr int kImportX = kListX + 620 + 50, kImportY = 56 + 64 + 4 + 18;
+// The song texts of the import tests.
+const fs::path kSongTexts = SONGIMPORT_SONGS;
 
 fs::path WorkDir() {
     static const fs::path dir = [] {
@@ -83,9 +91,10 @@ class XServer : public ::testing::Environment {
                   0)
             << "the display tests need xvfb, xdotool and x11-apps";
         const fs::path displayFile = WorkDir() / "display";
-        pid_ = testing_support::Spawn(WorkDir(), "xvfb",
-                                      "Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>'" +
-                                          displayFile.string() + "'");
+        pid_ = testing_support::Spawn(
+            WorkDir(), "xvfb",
+            "Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>'" +
+                displayFile.string() + "'");
         std::string display;
         testing_support::WaitFor(
             [&] {
@@ -395,6 +404,47 @@ TEST_F(SongPagesGui, SearchSingersAndAStalledService) {
     EXPECT_FALSE(ListFileLike("songlist_2_")) << "nothing was received";
     Settle(window);
     SaveScreen(window, "page-ranking-stalled-en-US.png");
+}
+
+// The import button of My downloads: the desktop's folder chooser, typed
+// into through its location bar, picks a folder with a good song and a
+// broken one. The good one is imported and listed, and the closing message
+// names the broken one.
+TEST_F(SongPagesGui, ImportAFolderFromMyDownloads) {
+    WriteSettings("en-US");
+    const fs::path songs = WorkDir() / "import-songs";
+    songimport_test::PlaceSong(kSongTexts, songs, "normal.txt");
+    songimport_test::PlaceSong(kSongTexts, songs, "broken-line.txt");
+    const Window window = StartProgram();
+    ASSERT_NE(window.id, 0u);
+    Settle(window);
+    Click(window, kMyDownloadX, kTabY);
+    Settle(window);
+
+    Click(window, kImportX, kImportY);
+    std::optional<Window> chooser;
+    ASSERT_TRUE(Until([&] { return (chooser = OtherWindow(window)).has_value(); }, 10000))
+        << "the folder chooser";
+    platform::SleepMs(500);
+    Shell("xdotool windowfocus --sync " + std::to_string(chooser->id) + " key ctrl+l");
+    Shell("xdotool type --delay 20 '" + songs.string() + "' && xdotool key Return");
+    EXPECT_TRUE(Until([&] { return Count(DownloadList(), "Paper Boats") == 1; }, 30000))
+        << "the good song imported: " << DownloadList();
+    EXPECT_EQ(Count(DownloadList(), "Broken"), 0) << DownloadList();
+
+    std::optional<Window> message;
+    ASSERT_TRUE(Until(
+        [&] {
+            message = OtherWindow(window);
+            return message && message->width == kMessageWidth;
+        },
+        30000))
+        << "the closing message";
+    platform::SleepMs(300);
+    SaveScreen(*message, "page-mydownload-import-message-en-US.png");
+    Click(*message, kOkX, kOkY);
+    Settle(window);
+    SaveScreen(window, "page-mydownload-imported-en-US.png");
 }
 
 // Every song page once in Chinese, with rows where the page can have them

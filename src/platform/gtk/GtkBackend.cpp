@@ -810,6 +810,8 @@ std::optional<std::wstring> GtkBackend::ChooseFolder(WindowId parent,
             gtk_button_set_use_underline(GTK_BUTTON(button), FALSE);
         }
     }
+    // Enter on a folder typed into the location bar chooses it.
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(dialog), TRUE);
     std::optional<std::wstring> chosen;
