@@ -1,11 +1,15 @@
 #pragma once
 // What the song pages need from the program besides the page framework:
 // the catalogue client, the "CacheDownload" setting, the two entry points
-// of a performance. The program's are CSongPageServices; tests install
-// fakes.
+// of a performance, where imported songs go. The program's are
+// CSongPageServices; tests install fakes.
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "karaoke/KaraokeSystem.h"
+#include "pages/CWaitingWorker.h"
+#include "songimport/SongShelf.h"
 
 class IDownloadManager;
 

@@ -326,6 +326,7 @@ TEST_F(SongImportTest, CancelWhileASongIsWrittenFinishesThatSongAndStopsBeforeTh
     EXPECT_EQ(box.type, CBaseHandler::kTypeError);
 
     // The rest comes in with the next import; the first two are there.
+    services2_.cancelAtSong = 0;
     ChooseNext(Chosen());
     page.OnClick(CMyDownloadHandler::kImportButton);
     EXPECT_EQ(environment2_.boxes.back().text1, L"1 in, 2 there");
