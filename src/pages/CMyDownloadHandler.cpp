@@ -126,6 +126,10 @@ void CMyDownloadHandler::ImportFromFolder() {
     }
     SetSearchMode(false);
     Reload();
+    if (ItemCount() > 0) {
+        // The empty-list notice of a page that had no songs goes.
+        HideException();
+    }
     ShowImportOutcome(import->Result());
 }
 

@@ -49,6 +49,14 @@ class ImportEnvironment : public SongEnvironment {
     };
 };
 
+// The main window's handler, counting the times the empty-list notice was
+// taken away.
+class RecordingMain : public FakeMainHandler {
+  public:
+    void HideException() override { ++hides; }
+    int hides = 0;
+};
+
 // Shelves through the real client, and lets a test cancel the dialog while
 // a given song is being imported.
 class CancellingShelf final : public songimport::ISongShelf {
@@ -111,7 +119,7 @@ class SongImportTest : public SongPagesFixture {
   protected:
     SongImportTest() {
         environment2_.loop = &loop_;
-        environment2_.main = &main_;
+        environment2_.main = &main2_;
         CBaseHandler::SetEnvironment(&environment2_);
         services2_.manager = manager2_.get();
         services2_.loop = &loop_;
@@ -173,6 +181,7 @@ class SongImportTest : public SongPagesFixture {
     TempDir chosen_;
     std::unique_ptr<CDownloaderManager> manager2_ =
         std::make_unique<CDownloaderManager>(home_.Folder(), 1, 1, DownloadManagerSettings{});
+    RecordingMain main2_;
     ImportEnvironment environment2_;
     ImportServices services2_;
 };
@@ -213,6 +222,17 @@ TEST_F(SongImportTest, ChosenFolderIsImportedAndItsSongsAreListedWithTheOthers) 
     EXPECT_EQ(box.text2, L"");
     EXPECT_EQ(box.type, CMyDownloadHandler::kTypeInformation);
     EXPECT_TRUE(Unlisted().empty());
+}
+
+TEST_F(SongImportTest, EmptyPageLosesItsEmptyListNoticeWhenSongsCameIn) {
+    auto& page = ShowPage();
+    ASSERT_EQ(main2_.states.size(), 1u);
+    EXPECT_EQ(main2_.states[0].items, 0) << "the empty-list notice";
+    Place("normal.txt");
+    ChooseNext(Chosen());
+    page.OnClick(CMyDownloadHandler::kImportButton);
+    EXPECT_EQ(list_->RowCount(), 1);
+    EXPECT_EQ(main2_.hides, 1);
 }
 
 TEST_F(SongImportTest, CancelledChooserDoesNothing) {

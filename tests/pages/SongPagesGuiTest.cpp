@@ -427,7 +427,13 @@ TEST_F(SongPagesGui, ImportAFolderFromMyDownloads) {
         << "the folder chooser";
     platform::SleepMs(500);
     Shell("xdotool windowfocus --sync " + std::to_string(chooser->id) + " key ctrl+l");
-    Shell("xdotool type --delay 20 '" + songs.string() + "' && xdotool key Return");
+    // The first Enter takes the location bar's completion (the folder with
+    // a '/'), the second chooses it.
+    Shell("xdotool type --delay 20 '" + songs.string() + "'");
+    platform::SleepMs(1000);
+    Shell("xdotool key Return");
+    platform::SleepMs(1000);
+    Shell("xdotool key Return");
     EXPECT_TRUE(Until([&] { return Count(DownloadList(), "Paper Boats") == 1; }, 30000))
         << "the good song imported: " << DownloadList();
     EXPECT_EQ(Count(DownloadList(), "Broken"), 0) << DownloadList();
@@ -444,6 +450,18 @@ TEST_F(SongPagesGui, ImportAFolderFromMyDownloads) {
     SaveScreen(*message, "page-mydownload-import-message-en-US.png");
     Click(*message, kOkX, kOkY);
     Settle(window);
+    // The first row's Sing button (amber text) where the empty-list notice
+    // was.
+    testing_support::XwdScreenshot shot;
+    ASSERT_TRUE(shot.Take(WorkDir(), window.id));
+    bool amber = false;
+    for (int y = RowY(0) - 14; y < RowY(0) + 14 && !amber; ++y) {
+        for (int x = kListX + 728 + 10; x < kListX + 728 + 90 && !amber; ++x) {
+            const std::uint32_t p = shot.Argb(x, y);
+            amber = ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 150 && (p & 0xFF) < 120;
+        }
+    }
+    EXPECT_TRUE(amber) << "the imported song is listed";
     SaveScreen(window, "page-mydownload-imported-en-US.png");
 }
 

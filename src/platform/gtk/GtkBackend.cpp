@@ -91,6 +91,8 @@ struct GtkBackend::Impl {
     std::uint64_t showCounter = 0;
     bool focusCheckPending = false;
     bool appActive = false;
+    // Where the folder chooser was last answered.
+    std::string lastChosenFolder;
 
     void Emit(const InputEvent& e) {
         if (sink) {
@@ -814,9 +816,15 @@ std::optional<std::wstring> GtkBackend::ChooseFolder(WindowId parent,
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(dialog), TRUE);
+    // It opens where the previous choice was made, else in the home folder
+    // (GTK's own start, the recent files, chooses no folder).
+    const std::string start =
+        impl_->lastChosenFolder.empty() ? g_get_home_dir() : impl_->lastChosenFolder;
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), start.c_str());
     std::optional<std::wstring> chosen;
     if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
         if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
+            impl_->lastChosenFolder = name;
             chosen = FromUtf8(name);
             g_free(name);
         }
