@@ -2,13 +2,17 @@
 // this test starts itself on a free display, with input injected through
 // XTest by xdotool: the main window comes up, its tabs switch, a second
 // start brings it to the front, "/q", SIGTERM and the close button end it
-// the ordinary way. Every process started is ended when the test ends,
+// the ordinary way, and a catalogue service that refuses every request
+// gets its notice. Every process started is ended when the test ends,
 // however it ends.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -16,6 +20,11 @@
 #include <vector>
 
 #include "platform/clock/Clock.h"
+#include "platform/draw/Image.h"
+#include "platform/text/Utf.h"
+#include "support/DemoService.h"
+#include "support/GuiEnvironment.h"
+#include "support/ProgramWindow.h"
 #include "support/TestSupport.h"
 #include "support/WatchedProcess.h"
 #include "support/XwdScreenshot.h"
@@ -23,11 +32,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::Capture;
 using testing_support::Child;
 using testing_support::Exists;
 using testing_support::ReadFile;
 using testing_support::Shell;
 using testing_support::TempDir;
+
+using Geometry = testing_support::WindowGeometry;
 
 const std::string kVokari = std::string(VOKARI_BIN_DIR) + "/Vokari";
 // Where the main window's controls lie in it (the skin's MainWindow and
@@ -42,6 +54,16 @@ constexpr int kSearchBoxX = 752 + 100;
 constexpr int kYesX = 160 + 40, kYesY = 184 + 16;
 constexpr int kNoX = 296 + 40, kNoY = 184 + 16;
 
+// The notice panel of the main window, where a page's failure shows: its
+// place in the window, and in it the notice's picture, title and text.
+constexpr int kNoticeLeft = 24, kNoticeTop = 200;
+constexpr int kNoticePictureX = 440, kNoticePictureY = 96;
+struct Area {
+    int x, y, width, height;
+};
+constexpr Area kNoticeTitle{88, 212, 800, 36};
+constexpr Area kNoticeText{188, 258, 600, 80};
+
 fs::path WorkDir() {
     static const fs::path dir = [] {
         auto d = fs::path(VOKARI_BINARY_DIR) / "tmp" /
@@ -53,58 +75,57 @@ fs::path WorkDir() {
     return dir;
 }
 
-// Standard output of a shell command.
-std::string Capture(const std::string& command) {
-    const fs::path out = WorkDir() / "capture.txt";
-    Shell(command + " >'" + out.string() + "' 2>/dev/null");
-    return ReadFile(out);
+const fs::path kSkinPictures = fs::path(VOKARI_BIN_DIR) / "Skin" / "Vokari" / "Main";
+
+std::shared_ptr<platform::Image> SkinPicture(const std::string& name) {
+    return platform::Image::Load(platform::FromUtf8((kSkinPictures / name).string()));
 }
 
-class XServer : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        ASSERT_EQ(Shell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && "
-                        "command -v xwd >/dev/null && command -v xwininfo >/dev/null && "
-                        "command -v xmessage >/dev/null"),
-                  0)
-            << "the display tests need xvfb, xdotool, x11-apps and x11-utils";
-        // No client stays connected between the programs the tests start:
-        // without -noreset the server would reset then, refusing the next
-        // program for a moment.
-        const fs::path displayFile = WorkDir() / "display";
-        pid_ = testing_support::Spawn(
-            WorkDir(), "xvfb",
-            "Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>'" +
-                displayFile.string() + "'");
-        const std::uint64_t deadline = platform::MonotonicMs() + 30000;
-        std::string display;
-        while (platform::MonotonicMs() < deadline) {
-            display = ReadFile(displayFile);
-            if (!display.empty() && display.back() == '\n') {
-                break;
-            }
-            platform::SleepMs(50);
+// A window pixel as straight RGB (the window's pixels may carry alpha).
+std::uint32_t Rgb(const testing_support::XwdScreenshot& shot, int x, int y) {
+    const std::uint32_t argb = shot.Argb(x, y);
+    const std::uint32_t a = argb >> 24;
+    if (a == 0 || a == 255) {
+        return argb & 0xFFFFFF;
+    }
+    std::uint32_t rgb = 0;
+    for (int shift : {16, 8, 0}) {
+        rgb |= std::min<std::uint32_t>(255, ((argb >> shift) & 0xFF) * 255 / a) << shift;
+    }
+    return rgb;
+}
+
+bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
+    for (int shift : {16, 8, 0}) {
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                     static_cast<int>((b >> shift) & 0xFF)) > tolerance) {
+            return false;
         }
-        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
-        display.pop_back();
-        ::setenv("DISPLAY", (":" + display).c_str(), 1);
     }
-    void TearDown() override {
-        testing_support::Kill(pid_);
-        std::error_code ec;
-        fs::remove_all(WorkDir(), ec);
+    return true;
+}
+
+// The share of the picture's opaque pixels, in area of it, that the window
+// shows at (left, top) + the area's place.
+double ShareShown(const testing_support::XwdScreenshot& shot, const platform::Image& picture,
+                  int left, int top, Area area) {
+    const platform::Surface& frame = picture.Frame(0);
+    int opaque = 0, shown = 0;
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        for (int x = area.x; x < area.x + area.width; ++x) {
+            const std::uint32_t p = frame.Pixel(x, y);
+            if ((p >> 24) != 0xFF) {
+                continue;
+            }
+            ++opaque;
+            shown += Near(Rgb(shot, left + x, top + y), p & 0xFFFFFF, 12) ? 1 : 0;
+        }
     }
+    return opaque == 0 ? 0.0 : static_cast<double>(shown) / opaque;
+}
 
-  private:
-    fs::path pid_;
-};
-
-const auto* const kServer = ::testing::AddGlobalTestEnvironment(new XServer);
-
-struct Geometry {
-    std::uint64_t window = 0;
-    int x = 0, y = 0, width = 0, height = 0;
-};
+const auto* const kGui =
+    ::testing::AddGlobalTestEnvironment(new testing_support::GuiEnvironment(WorkDir(), {}));
 
 class MainWindowGui : public ::testing::Test {
   protected:
@@ -134,54 +155,12 @@ class MainWindowGui : public ::testing::Test {
         return std::make_unique<Child>(args, Env());
     }
 
-    // The shown windows of a process, with their places on the screen.
     static std::vector<Geometry> Windows(const Child& program) {
-        std::vector<Geometry> found;
-        std::istringstream ids(
-            Capture("xdotool search --onlyvisible --pid " + std::to_string(program.Pid())));
-        std::uint64_t id = 0;
-        while (ids >> id) {
-            Geometry g;
-            g.window = id;
-            std::istringstream shell(
-                Capture("xdotool getwindowgeometry --shell " + std::to_string(id)));
-            std::string line;
-            while (std::getline(shell, line)) {
-                const auto eq = line.find('=');
-                if (eq == std::string::npos) {
-                    continue;
-                }
-                const std::string key = line.substr(0, eq);
-                const int value = std::atoi(line.c_str() + eq + 1);
-                if (key == "X") {
-                    g.x = value;
-                } else if (key == "Y") {
-                    g.y = value;
-                } else if (key == "WIDTH") {
-                    g.width = value;
-                } else if (key == "HEIGHT") {
-                    g.height = value;
-                }
-            }
-            found.push_back(g);
-        }
-        return found;
+        return testing_support::WindowsOf(program.Pid());
     }
-    // The shown window of the program that is width x height, waiting for it.
     static std::optional<Geometry> WaitForWindow(const Child& program, int width, int height,
                                                  int timeoutMs = 30000) {
-        std::optional<Geometry> found;
-        testing_support::WaitFor(
-            [&] {
-                for (const Geometry& g : Windows(program)) {
-                    if (g.width == width && g.height == height) {
-                        found = g;
-                    }
-                }
-                return found.has_value();
-            },
-            timeoutMs);
-        return found;
+        return testing_support::WaitForWindowOf(program.Pid(), width, height, timeoutMs);
     }
     // The first start on a machine may build the font caches first.
     // The start-up page loads under the waiting dialog, which holds the
@@ -197,8 +176,7 @@ class MainWindowGui : public ::testing::Test {
         return window;
     }
     static void Click(const Geometry& window, int x, int y) {
-        Shell("xdotool mousemove " + std::to_string(window.x + x) + " " +
-              std::to_string(window.y + y) + " click 1");
+        testing_support::ClickAt(window, x, y, 1, true);
     }
     // Ends a program that is still running, the ordinary way first.
     static void End(Child& program) {
@@ -239,7 +217,7 @@ TEST_F(MainWindowGui, TabsSwitchThePagesOnClicks) {
     // The tab row as the window shows it.
     const auto tabRow = [&] {
         testing_support::XwdScreenshot shot;
-        EXPECT_TRUE(shot.Take(WorkDir(), window->window));
+        EXPECT_TRUE(shot.Take(WorkDir(), window->id));
         std::vector<std::uint32_t> row;
         for (int x = 20; x < 740; ++x) {
             row.push_back(shot.Argb(x, kTabY) & 0xFFFFFF);
@@ -286,7 +264,7 @@ TEST_F(MainWindowGui, SecondStartBringsTheFirstToTheFrontAndEndsWithZero) {
     // Another program's window over the whole screen.
     Child cover({"/usr/bin/xmessage", "-geometry", "1280x800+0+0", "cover"}, Env());
     std::ostringstream id;
-    id << "0x" << std::hex << window->window << " ";
+    id << "0x" << std::hex << window->id << " ";
     // xwininfo lists the root's children top to bottom: whether the main
     // window lies above the cover.
     const auto mainAbove = [&] {
@@ -384,6 +362,70 @@ TEST_F(MainWindowGui, LosingTheDisplayEndsTheProgramWithTheSettingsWritten) {
               std::string::npos);
 }
 
+// A catalogue service that refuses every request (403, and 403 again with
+// the marker cookie) makes the start page's request fail as refused: the
+// main window shows the network notice with the unknown-error title and no
+// second text; the busy notice (a transfer that failed) stays hidden.
+TEST_F(MainWindowGui, RefusingCatalogueShowsTheNetworkNoticeWithTheUnknownErrorTitle) {
+    testing_support::DemoService catalogue(WorkDir());
+    ASSERT_TRUE(catalogue.Running()) << catalogue.Log();
+    catalogue.WriteCatalogueIni(data_.Path() / "Vokari");
+    ASSERT_TRUE(catalogue.SetFailure("refuse"));
+    const auto network = SkinPicture("NoticeNetwork.png");
+    const auto busy = SkinPicture("NoticeServer.png");
+    const auto panel = SkinPicture("Exception.png");
+    ASSERT_TRUE(network && busy && panel);
+
+    auto vokari = Start();
+    const auto window = WaitForMainWindow(*vokari);
+    ASSERT_TRUE(window) << vokari->Err();
+    // State: the newest songs were asked for, once more with the marker
+    // cookie, and nothing came into the list folder.
+    const auto asked = [&] {
+        const std::string log = Capture("curl -s '" + catalogue.Address(0) + "/_control/log'");
+        int n = 0;
+        for (auto at = log.find("/api/v3/GetSongList?"); at != std::string::npos;
+             at = log.find("/api/v3/GetSongList?", at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    ASSERT_TRUE(testing_support::WaitFor([&] { return asked() >= 2; }, 30000)) << asked();
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(data_.Path() / "Vokari" / "list", ec)) {
+        EXPECT_EQ(entry.path().filename().string().rfind("songlist_", 0), std::string::npos)
+            << entry.path();
+    }
+
+    // Pixels: the network notice's picture where the notices show.
+    const Area picture{0, 0, 96, 96};
+    const int pictureLeft = kNoticeLeft + kNoticePictureX,
+              pictureTop = kNoticeTop + kNoticePictureY;
+    testing_support::XwdScreenshot shot;
+    const bool shown = testing_support::WaitFor(
+        [&] {
+            return shot.Take(WorkDir(), window->id) &&
+                   ShareShown(shot, *network, pictureLeft, pictureTop, picture) > 0.9;
+        },
+        30000);
+    const double networkShare = ShareShown(shot, *network, pictureLeft, pictureTop, picture);
+    const double busyShare = ShareShown(shot, *busy, pictureLeft, pictureTop, picture);
+    std::printf("notice picture matched: network %.3f, busy %.3f\n", networkShare, busyShare);
+    EXPECT_TRUE(shown) << "network notice " << networkShare << ", busy notice " << busyShare;
+    EXPECT_LT(busyShare, networkShare) << "not the busy notice";
+    // A title is written over the panel; the text under it stays empty, as
+    // a refusal's message has no second text.
+    EXPECT_LT(ShareShown(shot, *panel, kNoticeLeft, kNoticeTop, kNoticeTitle), 0.99)
+        << "the title's letters cover some of the panel";
+    EXPECT_GT(ShareShown(shot, *panel, kNoticeLeft, kNoticeTop, kNoticeText), 0.999)
+        << "nothing written where the second text goes";
+    const fs::path file = fs::path(VOKARI_BINARY_DIR) / "screens" / "main-window-refused-en-US.png";
+    fs::create_directories(file.parent_path());
+    EXPECT_TRUE(shot.SavePng(file));
+    End(*vokari);
+    EXPECT_EQ(vokari->Wait(), 0);
+}
+
 // One picture of the main window per culture, for docs/screens.
 TEST_F(MainWindowGui, ScreenshotInEachCulture) {
     for (const char* culture : {"en-US", "zh-CN", "zh-TW"}) {
@@ -394,7 +436,7 @@ TEST_F(MainWindowGui, ScreenshotInEachCulture) {
         ASSERT_TRUE(window) << vokari->Err();
         platform::SleepMs(500);  // pictures and pages drawn
         testing_support::XwdScreenshot shot;
-        ASSERT_TRUE(shot.Take(WorkDir(), window->window));
+        ASSERT_TRUE(shot.Take(WorkDir(), window->id));
         const fs::path file = fs::path(VOKARI_BINARY_DIR) / "screens" /
                               ("main-window-" + std::string(culture) + ".png");
         fs::create_directories(file.parent_path());

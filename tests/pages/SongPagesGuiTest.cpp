@@ -6,20 +6,29 @@
 // "downloaditem.jsn"), and by the window's pixels only where nothing else
 // shows it. Every process started ends with the test, however it ends.
 //
+// Downloads are watched through the download buttons' pixels, since the
+// rows live inside the program: each progress text looks different.
+//
 // With VOKARI_SCREENS_DIR set, the pages are saved there as PNG pictures
 // (docs/screens keeps them).
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/clock/Clock.h"
+#include "support/DemoService.h"
+#include "support/GuiEnvironment.h"
+#include "support/ProgramWindow.h"
 #include "support/SongFolders.h"
 #include "support/TestSupport.h"
 #include "support/WatchedProcess.h"
@@ -56,7 +65,7 @@ constexpr int kRowPitch = 64 + 4;
 // downloaded ones), its middle.
 constexpr int kRowButtonX = kListX + 836 + 50;
 constexpr int kRowButtonY = 14 + 18;
-// The message box's Yes button in its window.
+// The message box's Yes and No buttons in its window.
 constexpr int kYesX = 160 + 40, kYesY = 184 + 16;
 // The message box's OK button, and its size.
 constexpr int kOkX = 296 + 60, kOkY = 184 + 20;
@@ -65,6 +74,17 @@ constexpr int kMessageWidth = 440;
 constexpr int kImportX = kListX + 620 + 50, kImportY = 56 + 64 + 4 + 18;
 // The song texts of the import tests.
 const fs::path kSongTexts = SONGIMPORT_SONGS;
+constexpr int kNoX = 296 + 40, kNoY = 184 + 16;
+// The inside of a row's download button (its text, the progress while
+// downloading), from the row's top-left: the button (100 × 36) without its
+// rounded edge, where the row's own selected look shows through.
+constexpr int kRowButtonLeft = kListX + 836 + 6, kRowButtonTop = 14 + 6;
+constexpr int kRowButtonWidth = 100 - 12, kRowButtonHeight = 36 - 12;
+// How fast the demo service sends files in the progress test: a generated
+// backing track (96 KiB and a little) takes about twelve seconds, and each
+// percentage (the program reports every 32 KiB) stays for about four.
+constexpr int kPacedBytesPerSecond = 8192;
+constexpr int kPacedSongMs = 98304 / kPacedBytesPerSecond * 1000;
 
 fs::path WorkDir() {
     static const fs::path dir = [] {
@@ -77,51 +97,10 @@ fs::path WorkDir() {
     return dir;
 }
 
-std::string Capture(const std::string& command) {
-    const fs::path out = WorkDir() / "capture.txt";
-    Shell(command + " >'" + out.string() + "' 2>/dev/null");
-    return ReadFile(out);
-}
+const auto* const kGui =
+    ::testing::AddGlobalTestEnvironment(new testing_support::GuiEnvironment(WorkDir(), {}));
 
-class XServer : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        ASSERT_EQ(Shell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && "
-                        "command -v xwd >/dev/null"),
-                  0)
-            << "the display tests need xvfb, xdotool and x11-apps";
-        const fs::path displayFile = WorkDir() / "display";
-        pid_ = testing_support::Spawn(
-            WorkDir(), "xvfb",
-            "Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>'" +
-                displayFile.string() + "'");
-        std::string display;
-        testing_support::WaitFor(
-            [&] {
-                display = ReadFile(displayFile);
-                return !display.empty() && display.back() == '\n';
-            },
-            30000);
-        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
-        display.pop_back();
-        ::setenv("DISPLAY", (":" + display).c_str(), 1);
-    }
-    void TearDown() override {
-        testing_support::Kill(pid_);
-        std::error_code ec;
-        fs::remove_all(WorkDir(), ec);
-    }
-
-  private:
-    fs::path pid_;
-};
-
-const auto* const kServer = ::testing::AddGlobalTestEnvironment(new XServer);
-
-struct Window {
-    std::uint64_t id = 0;
-    int x = 0, y = 0, width = 0, height = 0;
-};
+using Window = testing_support::WindowGeometry;
 
 class SongPagesGui : public ::testing::Test {
   protected:
@@ -129,34 +108,18 @@ class SongPagesGui : public ::testing::Test {
         if (!Exists(std::string(VOKARI_BIN_DIR) + "/Skin/Vokari/Newest.cml")) {
             GTEST_SKIP() << "the skin has no song pages";
         }
-        const fs::path ports = WorkDir() / ("ports-" + std::to_string(++started_));
-        catalogue_ = std::make_unique<Child>(
-            std::vector<std::string>{kCatalogue, "--port", "0", "--port-file", ports.string(),
-                                     "--songs", "40"},
-            std::vector<std::string>{});
-        ASSERT_TRUE(testing_support::WaitFor([&] { return !ReadFile(ports).empty(); }, 20000))
-            << "the demo catalogue did not start";
-        std::istringstream numbers(ReadFile(ports));
-        numbers >> port_[0] >> port_[1] >> port_[2];
-        ASSERT_GT(port_[2], 0);
-        fs::create_directories(Folder());
-        testing_support::WriteBytes((Folder() / "catalogue.ini").string(),
-                                    "[Servers]\r\nCatalogue=" + Address(0) + "\r\nFile=" +
-                                        Address(1) + "\r\nMusic=" + Address(2) + "\r\n");
+        catalogue_ = std::make_unique<testing_support::DemoService>(
+            WorkDir(), std::vector<std::string>{"--songs", "40"});
+        ASSERT_TRUE(catalogue_->Running()) << "the demo catalogue did not start";
+        catalogue_->WriteCatalogueIni(Folder());
     }
     void TearDown() override {
         if (vokari_) {
             End(*vokari_);
         }
-        if (catalogue_) {
-            catalogue_->Kill(SIGTERM);
-            catalogue_->Wait(10000);
-        }
+        catalogue_.reset();
     }
 
-    std::string Address(int server) const {
-        return "http://127.0.0.1:" + std::to_string(port_[server]);
-    }
     fs::path Folder() const { return data_.Path() / "Vokari"; }
     void WriteSettings(const std::string& culture) {
         testing_support::WriteBytes((Folder() / "setting.ini").string(),
@@ -185,47 +148,18 @@ class SongPagesGui : public ::testing::Test {
         return found.value_or(Window{});
     }
     std::optional<Window> MainWindow() {
-        std::istringstream ids(
-            Capture("xdotool search --onlyvisible --pid " + std::to_string(vokari_->Pid())));
-        std::uint64_t id = 0;
-        while (ids >> id) {
-            Window w = Geometry(id);
+        for (const Window& w : testing_support::WindowsOf(vokari_->Pid())) {
             if (w.width == 1024 && w.height == 680) {
                 return w;
             }
         }
         return std::nullopt;
     }
-    static Window Geometry(std::uint64_t id) {
-        Window w;
-        w.id = id;
-        std::istringstream shell(
-            Capture("xdotool getwindowgeometry --shell " + std::to_string(id)));
-        std::string line;
-        while (std::getline(shell, line)) {
-            const auto eq = line.find('=');
-            const int value = eq == std::string::npos ? 0 : std::atoi(line.c_str() + eq + 1);
-            const std::string key = line.substr(0, eq);
-            if (key == "X") {
-                w.x = value;
-            } else if (key == "Y") {
-                w.y = value;
-            } else if (key == "WIDTH") {
-                w.width = value;
-            } else if (key == "HEIGHT") {
-                w.height = value;
-            }
-        }
-        return w;
-    }
     // The program's windows other than the main window (message boxes).
     std::optional<Window> OtherWindow(const Window& main) {
-        std::istringstream ids(
-            Capture("xdotool search --onlyvisible --pid " + std::to_string(vokari_->Pid())));
-        std::uint64_t id = 0;
-        while (ids >> id) {
-            if (id != main.id) {
-                return Geometry(id);
+        for (const Window& w : testing_support::WindowsOf(vokari_->Pid())) {
+            if (w.id != main.id) {
+                return w;
             }
         }
         return std::nullopt;
@@ -237,13 +171,9 @@ class SongPagesGui : public ::testing::Test {
         EXPECT_TRUE(Until([&] { return !OtherWindow(main); }, 30000));
         platform::SleepMs(300);
     }
-    static void Click(const Window& w, int x, int y) {
-        Shell("xdotool mousemove " + std::to_string(w.x + x) + " " + std::to_string(w.y + y) +
-              " click 1 mousemove 1 1");
-    }
+    static void Click(const Window& w, int x, int y) { testing_support::ClickAt(w, x, y); }
     static void Wheel(const Window& w, int x, int y, int notches) {
-        Shell("xdotool mousemove " + std::to_string(w.x + x) + " " + std::to_string(w.y + y) +
-              " click --repeat " + std::to_string(notches) + " --delay 30 5");
+        testing_support::WheelAt(w, x, y, notches);
     }
     // Waits for condition while the program runs and its output flows.
     bool Until(const std::function<bool()>& condition, int timeoutMs = 30000) {
@@ -269,12 +199,9 @@ class SongPagesGui : public ::testing::Test {
     }
     void SaveScreen(const Window& w, const std::string& name) {
         const char* dir = std::getenv("VOKARI_SCREENS_DIR");
-        if (!dir || !*dir) {
-            return;
+        if (dir && *dir) {
+            EXPECT_TRUE(testing_support::SaveWindowPng(WorkDir(), w, fs::path(dir) / name));
         }
-        testing_support::XwdScreenshot shot;
-        ASSERT_TRUE(shot.Take(WorkDir(), w.id));
-        EXPECT_TRUE(shot.SavePng(fs::path(dir) / name));
     }
     static void End(Child& program) {
         if (!program.Wait(0)) {
@@ -296,12 +223,58 @@ class SongPagesGui : public ::testing::Test {
         return false;
     }
     static int RowY(int row) { return kListY + row * kRowPitch + kRowButtonY; }
+    // The song ids of a cached list answer, in the order of its rows.
+    std::vector<std::string> SongIds(const std::string& listFile) const {
+        const std::string text = ReadFile(Folder() / "list" / listFile);
+        const std::regex id("\"a1\":\"([0-9]+)\"");
+        std::vector<std::string> ids;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), id);
+             it != std::sregex_iterator(); ++it) {
+            ids.push_back((*it)[1]);
+        }
+        return ids;
+    }
+    // A downloaded song: its backing track in its bucket folder, and its
+    // record in "downloaditem.jsn".
+    fs::path SongFile(const std::string& id) const {
+        return Folder() / "song" / std::to_string(std::stol(id) / 100) / (id + ".mp3");
+    }
+    bool Downloaded(const std::string& id) const {
+        return Exists(SongFile(id).string()) &&
+               DownloadList().find("\"a1\":\"" + id + "\"") != std::string::npos;
+    }
+    // The pixels of a row's download button as the window shows them: its
+    // text, the idle one or a progress percentage.
+    static std::vector<std::uint32_t> ButtonLook(const testing_support::XwdScreenshot& shot,
+                                                 int row) {
+        std::vector<std::uint32_t> look;
+        const int top = kListY + row * kRowPitch + kRowButtonTop;
+        for (int y = top; y < top + kRowButtonHeight; ++y) {
+            for (int x = kRowButtonLeft; x < kRowButtonLeft + kRowButtonWidth; ++x) {
+                look.push_back(shot.Argb(x, y) & 0xFFFFFF);
+            }
+        }
+        return look;
+    }
+    testing_support::XwdScreenshot Shot(const Window& window) const {
+        testing_support::XwdScreenshot shot;
+        EXPECT_TRUE(shot.Take(WorkDir(), window.id));
+        return shot;
+    }
+    // Waits for a dialog over the main window and clicks at (x, y) in it.
+    bool Answer(const Window& window, int x, int y) {
+        std::optional<Window> box;
+        if (!Until([&] { return (box = OtherWindow(window)).has_value(); }, 10000)) {
+            return false;
+        }
+        platform::SleepMs(300);  // drawn and taking input
+        Click(*box, x, y);
+        return Until([&] { return !OtherWindow(window).has_value(); }, 10000);
+    }
 
     TempDir data_, runtime_, config_;
-    std::unique_ptr<Child> catalogue_;
+    std::unique_ptr<testing_support::DemoService> catalogue_;
     std::unique_ptr<Child> vokari_;
-    int port_[3] = {0, 0, 0};
-    static inline int started_ = 0;
 };
 
 TEST_F(SongPagesGui, BrowseDownloadRestartAndDelete) {
@@ -393,7 +366,7 @@ TEST_F(SongPagesGui, SearchSingersAndAStalledService) {
     Settle(window);
 
     // A service that stops answering: the page's wait ends and it says so.
-    Shell("curl -s -o /dev/null '" + Address(0) + "/_control/fail?mode=stall'");
+    ASSERT_TRUE(catalogue_->SetFailure("stall"));
     // The answer fetched before goes, so that a new one would show.
     std::error_code ec;
     fs::remove(Folder() / "list" / "songlist_2_1_20.jsn", ec);
@@ -508,3 +481,94 @@ TEST_F(SongPagesGui, ChinesePages) {
 }
 
 }  // namespace
+
+// Downloads at a pace a person can follow (the demo service sends files at
+// 8 KiB/s): three at once, each button showing a rising percentage until
+// the song is on disk; then a download cancelled and resumed (no), and one
+// cancelled for good (yes). Completion is judged from the data folder.
+TEST_F(SongPagesGui, DownloadProgressRisesAndACancelCanBeTakenBack) {
+    catalogue_ = std::make_unique<testing_support::DemoService>(
+        WorkDir(),
+        std::vector<std::string>{"--songs", "40", "--rate", std::to_string(kPacedBytesPerSecond)});
+    ASSERT_TRUE(catalogue_->Running());
+    catalogue_->WriteCatalogueIni(Folder());
+    WriteSettings("en-US");
+    const Window window = StartProgram();
+    ASSERT_NE(window.id, 0u);
+    ASSERT_TRUE(Until([&] { return ListFile("songlist_5_1_20.jsn"); })) << vokari_->Err();
+    Settle(window);
+    const std::vector<std::string> ids = SongIds("songlist_5_1_20.jsn");
+    ASSERT_GE(ids.size(), 5u);
+    std::vector<std::vector<std::uint32_t>> idle;
+    {
+        const auto shot = Shot(window);
+        for (int row = 0; row < 5; ++row) {
+            idle.push_back(ButtonLook(shot, row));
+        }
+    }
+
+    // Three at once. Each button's looks while its song is not yet on disk,
+    // in the order they came, a repeat of the one before left out.
+    for (int row = 0; row < 3; ++row) {
+        Click(window, kRowButtonX, RowY(row));
+    }
+    std::vector<std::vector<std::vector<std::uint32_t>>> looks(3);
+    bool saved = false;
+    EXPECT_TRUE(Until(
+        [&] {
+            const auto shot = Shot(window);
+            bool all = true;
+            for (int row = 0; row < 3; ++row) {
+                if (Downloaded(ids[row])) {
+                    continue;
+                }
+                all = false;
+                auto look = ButtonLook(shot, row);
+                if (look != idle[row] && (looks[row].empty() || looks[row].back() != look)) {
+                    looks[row].push_back(std::move(look));
+                }
+            }
+            if (!saved && looks[0].size() >= 2) {
+                SaveScreen(window, "page-newest-downloading-en-US.png");
+                saved = true;
+            }
+            return all;
+        },
+        90000))
+        << "three songs downloaded: " << DownloadList();
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        std::printf("row %d: %zu progress looks\n", row, looks[row].size());
+        // "0%" when it starts, then at least two higher percentages.
+        EXPECT_GE(looks[row].size(), 3u) << "the progress text changed as the bytes came";
+        const std::set<std::vector<std::uint32_t>> distinct(looks[row].begin(), looks[row].end());
+        EXPECT_EQ(distinct.size(), looks[row].size()) << "no percentage came back: it only rose";
+        EXPECT_NE(ButtonLook(Shot(window), row), idle[row]) << "the sing button in its place";
+    }
+
+    // Cancelled, then "no": the download goes on and completes.
+    Click(window, kRowButtonX, RowY(3));
+    ASSERT_TRUE(Until([&] { return ButtonLook(Shot(window), 3) != idle[3]; }, 10000));
+    platform::SleepMs(1500);  // some bytes in
+    Click(window, kRowButtonX, RowY(3));
+    ASSERT_TRUE(Answer(window, kNoX, kNoY)) << "the cancel question";
+    EXPECT_TRUE(Until([&] { return Downloaded(ids[3]); }, 60000))
+        << "resumed and completed: " << DownloadList();
+
+    // Cancelled, then "yes": it stops; nothing of it arrives, the button is
+    // back to its idle text.
+    Click(window, kRowButtonX, RowY(4));
+    ASSERT_TRUE(Until([&] { return ButtonLook(Shot(window), 4) != idle[4]; }, 10000));
+    platform::SleepMs(1500);
+    Click(window, kRowButtonX, RowY(4));
+    ASSERT_TRUE(Answer(window, kYesX, kYesY)) << "the cancel question";
+    EXPECT_TRUE(Until([&] { return ButtonLook(Shot(window), 4) == idle[4]; }, 10000))
+        << "the button shows its idle text again";
+    // Longer than the whole song would take.
+    platform::SleepMs(kPacedSongMs + 2000);
+    EXPECT_FALSE(Exists(SongFile(ids[4]).string()));
+    EXPECT_EQ(DownloadList().find("\"a1\":\"" + ids[4] + "\""), std::string::npos)
+        << DownloadList();
+    EXPECT_TRUE(Downloaded(ids[3]));
+    EXPECT_EQ(ButtonLook(Shot(window), 4), idle[4]);
+}
