@@ -4,8 +4,12 @@
 #include "catalogue/DownloadManager.h"
 #include "pages/CBaseHandler.h"
 #include "pages/CPageSettings.h"
+#include "pages/CWaitingDialog.h"
+#include "pages/IHandler.h"
 #include "pages/IHandlerEnvironment.h"
 #include "platform/folders/Folders.h"
+#include "songimport/DownloadManagerShelf.h"
+#include "ui/controls/CLayerDialog.h"
 
 namespace {
 ISongPageServices*& Slot() {
@@ -46,4 +50,27 @@ void CSongPageServices::StartPlayback(int recordId) {
 
 std::wstring CSongPageServices::SkinFolder() {
     return platform::ProgramFolder() + L"Skin/Vokari/";
+}
+
+ISongPageServices::ImportPlace CSongPageServices::SongImportPlace() {
+    auto* manager = dynamic_cast<CDownloaderManager*>(Manager());
+    if (!manager) {
+        return {};
+    }
+    return {manager->SongFolder(), std::make_shared<songimport::DownloadManagerShelf>(*manager)};
+}
+
+std::optional<int> CSongPageServices::RunWithProgressDialog(const CWaitingWorker::Job& job,
+                                                            const std::wstring& prompt) {
+    IHandlerEnvironment* environment = CBaseHandler::Environment();
+    IHandler* main = environment ? environment->MainHandler() : nullptr;
+    CLayerDialog* window = main ? main->GetWindow() : nullptr;
+    if (!window || !window->Loop()) {
+        return std::nullopt;
+    }
+    CWaitingDialog dialog(*window->Loop(), window->Window(), SkinFolder());
+    dialog.SetPrompt(prompt);
+    dialog.SetJob(job, nullptr);
+    dialog.SetProgressMode(true);
+    return dialog.DoModal();
 }

@@ -164,6 +164,13 @@ void CWaitingDialog::Place() {
 }
 
 bool CWaitingDialog::OnWindowMessage(const platform::Message& m, std::intptr_t& result) {
+    if (m.id == platform::msg::kKeyDown && m.wParam == platform::vk::kEscape && progressMode_) {
+        // A job with a bar is one the user may stop: the dialog closes with
+        // 2 and its destructor cancels the worker.
+        result = 0;
+        EndDialog(kIdCancel);
+        return true;
+    }
     if (m.id == CWaitingWorker::kProgressMessage) {
         result = 0;
         OnProgress(static_cast<int>(m.wParam));

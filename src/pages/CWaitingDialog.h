@@ -2,9 +2,9 @@
 // The waiting dialog: a borderless skinned dialog with an animation and a
 // prompt, or with a progress bar and a percentage, that runs one job on a
 // worker thread and closes itself with the job's result (1 success, 2
-// failure). The main window closes it like its other dialogs; it then
-// cancels the job and waits a moment for the worker, which from then on
-// posts nothing and must not touch the dialog.
+// failure). Escape closes the one with a bar with 2, cancelling its job. The main window closes it
+// like its other dialogs; it then cancels the job and waits a moment for the worker, which from
+// then on posts nothing and must not touch the dialog.
 #include <cstdint>
 #include <memory>
 #include <string>

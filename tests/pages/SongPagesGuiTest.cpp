@@ -29,6 +29,7 @@
 #include "support/DemoService.h"
 #include "support/GuiEnvironment.h"
 #include "support/ProgramWindow.h"
+#include "support/SongFolders.h"
 #include "support/TestSupport.h"
 #include "support/WatchedProcess.h"
 #include "support/XwdScreenshot.h"
@@ -66,6 +67,13 @@ constexpr int kRowButtonX = kListX + 836 + 50;
 constexpr int kRowButtonY = 14 + 18;
 // The message box's Yes and No buttons in its window.
 constexpr int kYesX = 160 + 40, kYesY = 184 + 16;
+// The message box's OK button, and its size.
+constexpr int kOkX = 296 + 60, kOkY = 184 + 20;
+constexpr int kMessageWidth = 440;
+// My downloads' import button, its middle.
+constexpr int kImportX = kListX + 620 + 50, kImportY = 56 + 64 + 4 + 18;
+// The song texts of the import tests.
+const fs::path kSongTexts = SONGIMPORT_SONGS;
 constexpr int kNoX = 296 + 40, kNoY = 184 + 16;
 // The inside of a row's download button (its text, the progress while
 // downloading), from the row's top-left: the button (100 × 36) without its
@@ -369,6 +377,65 @@ TEST_F(SongPagesGui, SearchSingersAndAStalledService) {
     EXPECT_FALSE(ListFileLike("songlist_2_")) << "nothing was received";
     Settle(window);
     SaveScreen(window, "page-ranking-stalled-en-US.png");
+}
+
+// The import button of My downloads: the desktop's folder chooser, typed
+// into through its location bar, picks a folder with a good song and a
+// broken one. The good one is imported and listed, and the closing message
+// names the broken one.
+TEST_F(SongPagesGui, ImportAFolderFromMyDownloads) {
+    WriteSettings("en-US");
+    const fs::path songs = WorkDir() / "import-songs";
+    songimport_test::PlaceSong(kSongTexts, songs, "normal.txt");
+    songimport_test::PlaceSong(kSongTexts, songs, "broken-line.txt");
+    const Window window = StartProgram();
+    ASSERT_NE(window.id, 0u);
+    Settle(window);
+    Click(window, kMyDownloadX, kTabY);
+    Settle(window);
+
+    Click(window, kImportX, kImportY);
+    std::optional<Window> chooser;
+    ASSERT_TRUE(Until([&] { return (chooser = OtherWindow(window)).has_value(); }, 10000))
+        << "the folder chooser";
+    platform::SleepMs(500);
+    Shell("xdotool windowfocus --sync " + std::to_string(chooser->id) + " key ctrl+l");
+    // The first Enter takes the location bar's completion (the folder with
+    // a '/'), the second chooses it.
+    Shell("xdotool type --delay 20 '" + songs.string() + "'");
+    platform::SleepMs(1000);
+    Shell("xdotool key Return");
+    platform::SleepMs(1000);
+    Shell("xdotool key Return");
+    EXPECT_TRUE(Until([&] { return Count(DownloadList(), "Paper Boats") == 1; }, 30000))
+        << "the good song imported: " << DownloadList();
+    EXPECT_EQ(Count(DownloadList(), "Broken"), 0) << DownloadList();
+
+    std::optional<Window> message;
+    ASSERT_TRUE(Until(
+        [&] {
+            message = OtherWindow(window);
+            return message && message->width == kMessageWidth;
+        },
+        30000))
+        << "the closing message";
+    platform::SleepMs(300);
+    SaveScreen(*message, "page-mydownload-import-message-en-US.png");
+    Click(*message, kOkX, kOkY);
+    Settle(window);
+    // The first row's Sing button (amber text) where the empty-list notice
+    // was.
+    testing_support::XwdScreenshot shot;
+    ASSERT_TRUE(shot.Take(WorkDir(), window.id));
+    bool amber = false;
+    for (int y = RowY(0) - 14; y < RowY(0) + 14 && !amber; ++y) {
+        for (int x = kListX + 728 + 10; x < kListX + 728 + 90 && !amber; ++x) {
+            const std::uint32_t p = shot.Argb(x, y);
+            amber = ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 150 && (p & 0xFF) < 120;
+        }
+    }
+    EXPECT_TRUE(amber) << "the imported song is listed";
+    SaveScreen(window, "page-mydownload-imported-en-US.png");
 }
 
 // Every song page once in Chinese, with rows where the page can have them

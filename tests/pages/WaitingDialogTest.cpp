@@ -180,6 +180,32 @@ TEST_F(WaitingProgress, WithoutTheBarPictureProgressMessagesAreIgnored) {
     EXPECT_FALSE(label);
 }
 
+TEST_F(WaitingProgress, EscapeClosesADialogWithABarAndCancelsItsJob) {
+    std::atomic<bool> sawCancel{false};
+    const int result = RunProgress([&](CWaitingWorker& worker) {
+        loop_.PostTask([&] { backend_.Key(platform::vk::kEscape); });
+        for (int i = 0; i < 5000 && !worker.Cancelled(); ++i) {
+            std::this_thread::sleep_for(1ms);
+        }
+        sawCancel = worker.Cancelled();
+        return true;
+    });
+    EXPECT_EQ(result, 2);
+    EXPECT_TRUE(sawCancel);
+}
+
+TEST_F(WaitingDialog, EscapeLeavesADialogWithoutABarRunning) {
+    std::atomic<bool> keyHandled{false};
+    const int result = dialogs_->RunWithWaitingDialog(
+        [&](CWaitingWorker& worker) {
+            loop_.PostTask([&] { backend_.Key(platform::vk::kEscape); });
+            loop_.PostTask([&] { keyHandled = true; });
+            return WaitFor(keyHandled, worker);
+        },
+        nullptr, L"Loading", false, {});
+    EXPECT_EQ(result, 1);
+}
+
 // ---- cancelling ----
 
 TEST_F(WaitingDialog, ClosingTheDialogCancelsTheJobWhichThenEnds) {

@@ -91,6 +91,8 @@ struct GtkBackend::Impl {
     std::uint64_t showCounter = 0;
     bool focusCheckPending = false;
     bool appActive = false;
+    // Where the folder chooser was last answered.
+    std::string lastChosenFolder;
 
     void Emit(const InputEvent& e) {
         if (sink) {
@@ -790,6 +792,45 @@ int GtkBackend::HorizontalDpi() {
     GdkScreen* screen = gdk_screen_get_default();
     const double dpi = screen ? gdk_screen_get_resolution(screen) : -1;
     return dpi > 0 ? static_cast<int>(dpi + 0.5) : 96;
+}
+
+std::optional<std::wstring> GtkBackend::ChooseFolder(WindowId parent,
+                                                     const FolderChooserTexts& texts) {
+    const auto it = impl_->windows.find(parent);
+    GtkWindow* owner = it != impl_->windows.end() ? GTK_WINDOW(it->second->widget) : nullptr;
+    // Mnemonic labels: an underscore of the program's text would otherwise
+    // vanish or underline a letter.
+    const std::string title = ToUtf8(texts.title);
+    const std::string accept = ToUtf8(texts.accept);
+    const std::string cancel = ToUtf8(texts.cancel);
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(
+        title.c_str(), owner, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, cancel.c_str(),
+        GTK_RESPONSE_CANCEL, accept.c_str(), GTK_RESPONSE_ACCEPT, nullptr);
+    for (const gint response : {GTK_RESPONSE_CANCEL, GTK_RESPONSE_ACCEPT}) {
+        GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), response);
+        if (GTK_IS_BUTTON(button)) {
+            gtk_button_set_use_underline(GTK_BUTTON(button), FALSE);
+        }
+    }
+    // Enter on a folder typed into the location bar chooses it.
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(dialog), TRUE);
+    // It opens where the previous choice was made, else in the home folder
+    // (GTK's own start, the recent files, chooses no folder).
+    const std::string start =
+        impl_->lastChosenFolder.empty() ? g_get_home_dir() : impl_->lastChosenFolder;
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), start.c_str());
+    std::optional<std::wstring> chosen;
+    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+        if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
+            impl_->lastChosenFolder = name;
+            chosen = FromUtf8(name);
+            g_free(name);
+        }
+    }
+    gtk_widget_destroy(dialog);
+    return chosen;
 }
 
 Frame GtkBackend::CaptureScreen(const Rect& area) const {

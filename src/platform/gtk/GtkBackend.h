@@ -43,6 +43,8 @@ class GtkBackend final : public UiBackend {
     Size ScreenSize() override;
     Rect WorkArea() override;
     int HorizontalDpi() override;
+    std::optional<std::wstring> ChooseFolder(WindowId parent,
+                                             const FolderChooserTexts& texts) override;
 
     // True while a compositing manager runs on the screen.
     bool Composited() const;

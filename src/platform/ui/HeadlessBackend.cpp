@@ -18,6 +18,17 @@ void HeadlessBackend::Wake() {
     wake_.Set();
 }
 
+std::optional<std::wstring> HeadlessBackend::ChooseFolder(WindowId parent,
+                                                          const FolderChooserTexts& texts) {
+    folderRequests_.push_back({parent, texts});
+    if (folderAnswers_.empty()) {
+        return std::nullopt;
+    }
+    std::optional<std::wstring> answer = std::move(folderAnswers_.front());
+    folderAnswers_.pop_front();
+    return answer;
+}
+
 void HeadlessBackend::CreateWindow(WindowId id, const WindowState& state) {
     windows_[id].state = state;
 }

@@ -2,6 +2,7 @@
 // A backend without a display, for tests: windows are records that keep
 // their last presented frame; tests inject input in screen or window
 // coordinates and read back what the windows show.
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -34,6 +35,9 @@ class HeadlessBackend final : public UiBackend {
     Size ScreenSize() override { return screen_; }
     Rect WorkArea() override { return workArea_; }
     int HorizontalDpi() override { return dpi_; }
+    // Answers with the next scripted choice, or cancels when none is left.
+    std::optional<std::wstring> ChooseFolder(WindowId parent,
+                                             const FolderChooserTexts& texts) override;
 
     // ---- what tests look at ----
     bool Exists(WindowId id) const { return windows_.count(id) != 0; }
@@ -55,6 +59,18 @@ class HeadlessBackend final : public UiBackend {
         dpi_ = dpi;
         workArea_ = workArea.value_or(Rect{0, 0, size.width, size.height});
     }
+
+    // ---- the folder chooser ----
+    struct FolderRequest {
+        WindowId parent = 0;
+        FolderChooserTexts texts;
+    };
+    // The next answer of the chooser: a folder, or nothing (cancelled).
+    void ScriptFolderChoice(std::optional<std::wstring> answer) {
+        folderAnswers_.push_back(std::move(answer));
+    }
+    // Every time the chooser was asked for, oldest first.
+    const std::vector<FolderRequest>& FolderRequests() const { return folderRequests_; }
 
     // ---- input, delivered at once on the calling (loop) thread ----
     void Inject(const InputEvent& event);
@@ -96,6 +112,8 @@ class HeadlessBackend final : public UiBackend {
     Size screen_{1920, 1080};
     Rect workArea_{0, 0, 1920, 1040};
     int dpi_ = 96;
+    std::deque<std::optional<std::wstring>> folderAnswers_;
+    std::vector<FolderRequest> folderRequests_;
 };
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 // them as InputEvents. The loop in UiLoop owns messages, timers, modal
 // state, activation, capture and dragging; a backend holds no such logic.
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -21,6 +22,13 @@ struct WindowState {
 };
 
 enum class UiBackendKind { Headless, Gtk };
+
+// The texts of the desktop's folder chooser, in the program's language.
+struct FolderChooserTexts {
+    std::wstring title;
+    std::wstring accept;
+    std::wstring cancel;
+};
 
 class UiBackend {
   public:
@@ -62,6 +70,11 @@ class UiBackend {
     virtual Rect WorkArea() = 0;
     // The desktop's logical dots per inch; 96 when the display reports none.
     virtual int HorizontalDpi() = 0;
+    // Runs the desktop's folder chooser, modal to parent (none for 0), and
+    // returns when it closes: the folder chosen, or nothing when the user
+    // cancelled it.
+    virtual std::optional<std::wstring> ChooseFolder(WindowId parent,
+                                                     const FolderChooserTexts& texts) = 0;
 };
 
 }  // namespace platform

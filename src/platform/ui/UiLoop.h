@@ -172,6 +172,9 @@ class UiLoop {
     void DispatchInput(const InputEvent& event);
 
     Clock& GetClock() const { return clock_; }
+    // The windowing backend, for the facilities that talk to the desktop
+    // through it (the folder chooser).
+    UiBackend& Backend() const { return backend_; }
     bool OnLoopThread() const { return std::this_thread::get_id() == thread_; }
 
   private:
