@@ -77,10 +77,17 @@ function(vokari_tests name)
       VOKARI_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       VOKARI_BINARY_DIR="${CMAKE_BINARY_DIR}"
       VOKARI_BIN_DIR="${VOKARI_BIN_DIR}")
+    # Gui tests play, record and time a real program on a virtual display;
+    # they run alone, so that a sanitised build beside them cannot starve
+    # their sound or their window.
+    set(serial FALSE)
+    if(kind STREQUAL "gui")
+      set(serial TRUE)
+    endif()
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS ${kind})
+      PROPERTIES LABELS ${kind} RUN_SERIAL ${serial})
   endforeach()
 endfunction()
 

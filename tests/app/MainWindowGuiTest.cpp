@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "platform/clock/Clock.h"
+#include "support/GuiEnvironment.h"
+#include "support/ProgramWindow.h"
 #include "support/TestSupport.h"
 #include "support/WatchedProcess.h"
 #include "support/XwdScreenshot.h"
@@ -23,11 +25,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::Capture;
 using testing_support::Child;
 using testing_support::Exists;
 using testing_support::ReadFile;
 using testing_support::Shell;
 using testing_support::TempDir;
+
+using Geometry = testing_support::WindowGeometry;
 
 const std::string kVokari = std::string(VOKARI_BIN_DIR) + "/Vokari";
 // Where the main window's controls lie in it (the skin's MainWindow and
@@ -53,58 +58,8 @@ fs::path WorkDir() {
     return dir;
 }
 
-// Standard output of a shell command.
-std::string Capture(const std::string& command) {
-    const fs::path out = WorkDir() / "capture.txt";
-    Shell(command + " >'" + out.string() + "' 2>/dev/null");
-    return ReadFile(out);
-}
-
-class XServer : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        ASSERT_EQ(Shell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && "
-                        "command -v xwd >/dev/null && command -v xwininfo >/dev/null && "
-                        "command -v xmessage >/dev/null"),
-                  0)
-            << "the display tests need xvfb, xdotool, x11-apps and x11-utils";
-        // No client stays connected between the programs the tests start:
-        // without -noreset the server would reset then, refusing the next
-        // program for a moment.
-        const fs::path displayFile = WorkDir() / "display";
-        pid_ = testing_support::Spawn(
-            WorkDir(), "xvfb",
-            "Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>'" +
-                displayFile.string() + "'");
-        const std::uint64_t deadline = platform::MonotonicMs() + 30000;
-        std::string display;
-        while (platform::MonotonicMs() < deadline) {
-            display = ReadFile(displayFile);
-            if (!display.empty() && display.back() == '\n') {
-                break;
-            }
-            platform::SleepMs(50);
-        }
-        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
-        display.pop_back();
-        ::setenv("DISPLAY", (":" + display).c_str(), 1);
-    }
-    void TearDown() override {
-        testing_support::Kill(pid_);
-        std::error_code ec;
-        fs::remove_all(WorkDir(), ec);
-    }
-
-  private:
-    fs::path pid_;
-};
-
-const auto* const kServer = ::testing::AddGlobalTestEnvironment(new XServer);
-
-struct Geometry {
-    std::uint64_t window = 0;
-    int x = 0, y = 0, width = 0, height = 0;
-};
+const auto* const kGui =
+    ::testing::AddGlobalTestEnvironment(new testing_support::GuiEnvironment(WorkDir(), {}));
 
 class MainWindowGui : public ::testing::Test {
   protected:
@@ -134,54 +89,12 @@ class MainWindowGui : public ::testing::Test {
         return std::make_unique<Child>(args, Env());
     }
 
-    // The shown windows of a process, with their places on the screen.
     static std::vector<Geometry> Windows(const Child& program) {
-        std::vector<Geometry> found;
-        std::istringstream ids(
-            Capture("xdotool search --onlyvisible --pid " + std::to_string(program.Pid())));
-        std::uint64_t id = 0;
-        while (ids >> id) {
-            Geometry g;
-            g.window = id;
-            std::istringstream shell(
-                Capture("xdotool getwindowgeometry --shell " + std::to_string(id)));
-            std::string line;
-            while (std::getline(shell, line)) {
-                const auto eq = line.find('=');
-                if (eq == std::string::npos) {
-                    continue;
-                }
-                const std::string key = line.substr(0, eq);
-                const int value = std::atoi(line.c_str() + eq + 1);
-                if (key == "X") {
-                    g.x = value;
-                } else if (key == "Y") {
-                    g.y = value;
-                } else if (key == "WIDTH") {
-                    g.width = value;
-                } else if (key == "HEIGHT") {
-                    g.height = value;
-                }
-            }
-            found.push_back(g);
-        }
-        return found;
+        return testing_support::WindowsOf(program.Pid());
     }
-    // The shown window of the program that is width x height, waiting for it.
     static std::optional<Geometry> WaitForWindow(const Child& program, int width, int height,
                                                  int timeoutMs = 30000) {
-        std::optional<Geometry> found;
-        testing_support::WaitFor(
-            [&] {
-                for (const Geometry& g : Windows(program)) {
-                    if (g.width == width && g.height == height) {
-                        found = g;
-                    }
-                }
-                return found.has_value();
-            },
-            timeoutMs);
-        return found;
+        return testing_support::WaitForWindowOf(program.Pid(), width, height, timeoutMs);
     }
     // The first start on a machine may build the font caches first.
     // The start-up page loads under the waiting dialog, which holds the
@@ -197,8 +110,7 @@ class MainWindowGui : public ::testing::Test {
         return window;
     }
     static void Click(const Geometry& window, int x, int y) {
-        Shell("xdotool mousemove " + std::to_string(window.x + x) + " " +
-              std::to_string(window.y + y) + " click 1");
+        testing_support::ClickAt(window, x, y, 1, true);
     }
     // Ends a program that is still running, the ordinary way first.
     static void End(Child& program) {
@@ -239,7 +151,7 @@ TEST_F(MainWindowGui, TabsSwitchThePagesOnClicks) {
     // The tab row as the window shows it.
     const auto tabRow = [&] {
         testing_support::XwdScreenshot shot;
-        EXPECT_TRUE(shot.Take(WorkDir(), window->window));
+        EXPECT_TRUE(shot.Take(WorkDir(), window->id));
         std::vector<std::uint32_t> row;
         for (int x = 20; x < 740; ++x) {
             row.push_back(shot.Argb(x, kTabY) & 0xFFFFFF);
@@ -286,7 +198,7 @@ TEST_F(MainWindowGui, SecondStartBringsTheFirstToTheFrontAndEndsWithZero) {
     // Another program's window over the whole screen.
     Child cover({"/usr/bin/xmessage", "-geometry", "1280x800+0+0", "cover"}, Env());
     std::ostringstream id;
-    id << "0x" << std::hex << window->window << " ";
+    id << "0x" << std::hex << window->id << " ";
     // xwininfo lists the root's children top to bottom: whether the main
     // window lies above the cover.
     const auto mainAbove = [&] {
@@ -394,7 +306,7 @@ TEST_F(MainWindowGui, ScreenshotInEachCulture) {
         ASSERT_TRUE(window) << vokari->Err();
         platform::SleepMs(500);  // pictures and pages drawn
         testing_support::XwdScreenshot shot;
-        ASSERT_TRUE(shot.Take(WorkDir(), window->window));
+        ASSERT_TRUE(shot.Take(WorkDir(), window->id));
         const fs::path file = fs::path(VOKARI_BINARY_DIR) / "screens" /
                               ("main-window-" + std::string(culture) + ".png");
         fs::create_directories(file.parent_path());

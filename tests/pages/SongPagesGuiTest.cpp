@@ -20,9 +20,11 @@
 #include <vector>
 
 #include "platform/clock/Clock.h"
+#include "support/DemoService.h"
+#include "support/GuiEnvironment.h"
+#include "support/ProgramWindow.h"
 #include "support/TestSupport.h"
 #include "support/WatchedProcess.h"
-#include "support/XwdScreenshot.h"
 
 namespace {
 
@@ -69,50 +71,10 @@ fs::path WorkDir() {
     return dir;
 }
 
-std::string Capture(const std::string& command) {
-    const fs::path out = WorkDir() / "capture.txt";
-    Shell(command + " >'" + out.string() + "' 2>/dev/null");
-    return ReadFile(out);
-}
+const auto* const kGui =
+    ::testing::AddGlobalTestEnvironment(new testing_support::GuiEnvironment(WorkDir(), {}));
 
-class XServer : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        ASSERT_EQ(Shell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && "
-                        "command -v xwd >/dev/null"),
-                  0)
-            << "the display tests need xvfb, xdotool and x11-apps";
-        const fs::path displayFile = WorkDir() / "display";
-        pid_ = testing_support::Spawn(WorkDir(), "xvfb",
-                                      "Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>'" +
-                                          displayFile.string() + "'");
-        std::string display;
-        testing_support::WaitFor(
-            [&] {
-                display = ReadFile(displayFile);
-                return !display.empty() && display.back() == '\n';
-            },
-            30000);
-        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
-        display.pop_back();
-        ::setenv("DISPLAY", (":" + display).c_str(), 1);
-    }
-    void TearDown() override {
-        testing_support::Kill(pid_);
-        std::error_code ec;
-        fs::remove_all(WorkDir(), ec);
-    }
-
-  private:
-    fs::path pid_;
-};
-
-const auto* const kServer = ::testing::AddGlobalTestEnvironment(new XServer);
-
-struct Window {
-    std::uint64_t id = 0;
-    int x = 0, y = 0, width = 0, height = 0;
-};
+using Window = testing_support::WindowGeometry;
 
 class SongPagesGui : public ::testing::Test {
   protected:
@@ -120,34 +82,18 @@ class SongPagesGui : public ::testing::Test {
         if (!Exists(std::string(VOKARI_BIN_DIR) + "/Skin/Vokari/Newest.cml")) {
             GTEST_SKIP() << "the skin has no song pages";
         }
-        const fs::path ports = WorkDir() / ("ports-" + std::to_string(++started_));
-        catalogue_ = std::make_unique<Child>(
-            std::vector<std::string>{kCatalogue, "--port", "0", "--port-file", ports.string(),
-                                     "--songs", "40"},
-            std::vector<std::string>{});
-        ASSERT_TRUE(testing_support::WaitFor([&] { return !ReadFile(ports).empty(); }, 20000))
-            << "the demo catalogue did not start";
-        std::istringstream numbers(ReadFile(ports));
-        numbers >> port_[0] >> port_[1] >> port_[2];
-        ASSERT_GT(port_[2], 0);
-        fs::create_directories(Folder());
-        testing_support::WriteBytes((Folder() / "catalogue.ini").string(),
-                                    "[Servers]\r\nCatalogue=" + Address(0) + "\r\nFile=" +
-                                        Address(1) + "\r\nMusic=" + Address(2) + "\r\n");
+        catalogue_ = std::make_unique<testing_support::DemoService>(
+            WorkDir(), std::vector<std::string>{"--songs", "40"});
+        ASSERT_TRUE(catalogue_->Running()) << "the demo catalogue did not start";
+        catalogue_->WriteCatalogueIni(Folder());
     }
     void TearDown() override {
         if (vokari_) {
             End(*vokari_);
         }
-        if (catalogue_) {
-            catalogue_->Kill(SIGTERM);
-            catalogue_->Wait(10000);
-        }
+        catalogue_.reset();
     }
 
-    std::string Address(int server) const {
-        return "http://127.0.0.1:" + std::to_string(port_[server]);
-    }
     fs::path Folder() const { return data_.Path() / "Vokari"; }
     void WriteSettings(const std::string& culture) {
         testing_support::WriteBytes((Folder() / "setting.ini").string(),
@@ -176,47 +122,18 @@ class SongPagesGui : public ::testing::Test {
         return found.value_or(Window{});
     }
     std::optional<Window> MainWindow() {
-        std::istringstream ids(
-            Capture("xdotool search --onlyvisible --pid " + std::to_string(vokari_->Pid())));
-        std::uint64_t id = 0;
-        while (ids >> id) {
-            Window w = Geometry(id);
+        for (const Window& w : testing_support::WindowsOf(vokari_->Pid())) {
             if (w.width == 1024 && w.height == 680) {
                 return w;
             }
         }
         return std::nullopt;
     }
-    static Window Geometry(std::uint64_t id) {
-        Window w;
-        w.id = id;
-        std::istringstream shell(
-            Capture("xdotool getwindowgeometry --shell " + std::to_string(id)));
-        std::string line;
-        while (std::getline(shell, line)) {
-            const auto eq = line.find('=');
-            const int value = eq == std::string::npos ? 0 : std::atoi(line.c_str() + eq + 1);
-            const std::string key = line.substr(0, eq);
-            if (key == "X") {
-                w.x = value;
-            } else if (key == "Y") {
-                w.y = value;
-            } else if (key == "WIDTH") {
-                w.width = value;
-            } else if (key == "HEIGHT") {
-                w.height = value;
-            }
-        }
-        return w;
-    }
     // The program's windows other than the main window (message boxes).
     std::optional<Window> OtherWindow(const Window& main) {
-        std::istringstream ids(
-            Capture("xdotool search --onlyvisible --pid " + std::to_string(vokari_->Pid())));
-        std::uint64_t id = 0;
-        while (ids >> id) {
-            if (id != main.id) {
-                return Geometry(id);
+        for (const Window& w : testing_support::WindowsOf(vokari_->Pid())) {
+            if (w.id != main.id) {
+                return w;
             }
         }
         return std::nullopt;
@@ -228,13 +145,9 @@ class SongPagesGui : public ::testing::Test {
         EXPECT_TRUE(Until([&] { return !OtherWindow(main); }, 30000));
         platform::SleepMs(300);
     }
-    static void Click(const Window& w, int x, int y) {
-        Shell("xdotool mousemove " + std::to_string(w.x + x) + " " + std::to_string(w.y + y) +
-              " click 1 mousemove 1 1");
-    }
+    static void Click(const Window& w, int x, int y) { testing_support::ClickAt(w, x, y); }
     static void Wheel(const Window& w, int x, int y, int notches) {
-        Shell("xdotool mousemove " + std::to_string(w.x + x) + " " + std::to_string(w.y + y) +
-              " click --repeat " + std::to_string(notches) + " --delay 30 5");
+        testing_support::WheelAt(w, x, y, notches);
     }
     // Waits for condition while the program runs and its output flows.
     bool Until(const std::function<bool()>& condition, int timeoutMs = 30000) {
@@ -260,12 +173,9 @@ class SongPagesGui : public ::testing::Test {
     }
     void SaveScreen(const Window& w, const std::string& name) {
         const char* dir = std::getenv("VOKARI_SCREENS_DIR");
-        if (!dir || !*dir) {
-            return;
+        if (dir && *dir) {
+            EXPECT_TRUE(testing_support::SaveWindowPng(WorkDir(), w, fs::path(dir) / name));
         }
-        testing_support::XwdScreenshot shot;
-        ASSERT_TRUE(shot.Take(WorkDir(), w.id));
-        EXPECT_TRUE(shot.SavePng(fs::path(dir) / name));
     }
     static void End(Child& program) {
         if (!program.Wait(0)) {
@@ -289,10 +199,8 @@ class SongPagesGui : public ::testing::Test {
     static int RowY(int row) { return kListY + row * kRowPitch + kRowButtonY; }
 
     TempDir data_, runtime_, config_;
-    std::unique_ptr<Child> catalogue_;
+    std::unique_ptr<testing_support::DemoService> catalogue_;
     std::unique_ptr<Child> vokari_;
-    int port_[3] = {0, 0, 0};
-    static inline int started_ = 0;
 };
 
 TEST_F(SongPagesGui, BrowseDownloadRestartAndDelete) {
@@ -384,7 +292,7 @@ TEST_F(SongPagesGui, SearchSingersAndAStalledService) {
     Settle(window);
 
     // A service that stops answering: the page's wait ends and it says so.
-    Shell("curl -s -o /dev/null '" + Address(0) + "/_control/fail?mode=stall'");
+    ASSERT_TRUE(catalogue_->SetFailure("stall"));
     // The answer fetched before goes, so that a new one would show.
     std::error_code ec;
     fs::remove(Folder() / "list" / "songlist_2_1_20.jsn", ec);

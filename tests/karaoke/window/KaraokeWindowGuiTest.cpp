@@ -16,13 +16,13 @@
 
 #include "content/HlfContainer.h"
 #include "platform/clock/Clock.h"
+#include "support/GuiEnvironment.h"
 #include "support/WatchedProcess.h"
 
 namespace {
 
 using testing_support::Kill;
 using testing_support::ReadFile;
-using testing_support::Shell;
 
 namespace fs = std::filesystem;
 
@@ -40,81 +40,10 @@ fs::path WorkDir() {
     return dir;
 }
 
-fs::path Spawn(const std::string& name, const std::string& command) {
-    return testing_support::Spawn(WorkDir(), name, command);
-}
-
-bool WaitFor(const std::function<bool()>& done, unsigned ms) {
-    const std::uint64_t end = platform::MonotonicMs() + ms;
-    while (!done()) {
-        if (platform::MonotonicMs() >= end) {
-            return false;
-        }
-        platform::SleepMs(50);
-    }
-    return true;
-}
-
 // Xvfb and PulseAudio for the whole program, ended with it.
-class DisplayAndSound : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        ASSERT_EQ(Shell("command -v Xvfb >/dev/null && command -v pulseaudio >/dev/null && "
-                        "command -v pacat >/dev/null && command -v paplay >/dev/null"),
-                  0)
-            << "the karaoke window tests need xvfb, pulseaudio and pulseaudio-utils";
-        const fs::path displayFile = WorkDir() / "display";
-        x_ = Spawn("xvfb", "Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>'" +
-                               displayFile.string() + "'");
-        std::string display;
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                display = ReadFile(displayFile);
-                return !display.empty() && display.back() == '\n';
-            },
-            30000))
-            << "Xvfb did not start";
-        display.pop_back();
-        ::setenv("DISPLAY", (":" + display).c_str(), 1);
-        ::setenv("GDK_BACKEND", "x11", 1);
-        ::unsetenv("WAYLAND_DISPLAY");
-
-        const fs::path run = WorkDir() / "run";
-        fs::create_directories(run / "pulse");
-        fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
-        const std::string socket = (run / "pulse" / "native").string();
-        ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
-        ::setenv("PULSE_RUNTIME_PATH", (run / "pulse").c_str(), 1);
-        ::setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
-        pulse_ = Spawn("pulse",
-                       "pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no "
-                       "-F /dev/null --load='module-native-protocol-unix socket=" +
-                           socket +
-                           " auth-anonymous=1' --load='module-null-sink sink_name=speakers' "
-                           "--load='module-null-sink sink_name=micsink'");
-        ASSERT_TRUE(WaitFor([] { return Shell("pactl info >/dev/null 2>&1") == 0; }, 30000))
-            << "PulseAudio did not start";
-        ASSERT_EQ(Shell("pactl set-default-sink speakers && "
-                        "pactl set-default-source micsink.monitor"),
-                  0);
-        // Keeps the microphone's clock running before and after the singer.
-        zero_ = Spawn("silence",
-                      "pacat --playback --device=micsink --raw --format=s16le --rate=48000 "
-                      "--channels=2 /dev/zero");
-    }
-    void TearDown() override {
-        Kill(zero_);
-        Kill(pulse_);
-        Kill(x_);
-        std::error_code ec;
-        fs::remove_all(WorkDir(), ec);
-    }
-
-  private:
-    fs::path x_, pulse_, zero_;
-};
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new DisplayAndSound);
+auto* const kGui =
+    static_cast<testing_support::GuiEnvironment*>(::testing::AddGlobalTestEnvironment(
+        new testing_support::GuiEnvironment(WorkDir(), {.screen = "1920x1080x24", .sound = true})));
 
 // Runs vokari-cli with the arguments; each output line goes to onLine.
 int RunCli(const std::string& arguments, const std::function<void(const std::string&)>& onLine) {
@@ -152,8 +81,7 @@ TEST(KaraokeWindowGuiTest, LivePerformanceWithKeyUpIsKeptAndScoredAndItsReplaySe
                    "' --layout small --play --key-up 2 --close-when-done",
                [&](const std::string& line) {
                    if (line.rfind("playing", 0) == 0 && singer.empty()) {
-                       singer = Spawn("singer", "paplay --device=micsink '" +
-                                                    (kSong / "singer-good.wav").string() + "'");
+                       singer = kGui->Sound()->PlayIntoMicrophone(kSong / "singer-good.wav");
                    } else if (line.rfind("done", 0) == 0) {
                        done = line;
                    } else if (line.rfind("record ", 0) == 0) {
