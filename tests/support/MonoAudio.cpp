@@ -110,7 +110,36 @@ double MonoAudio::OffsetOf(const MonoAudio& other, double maxSeconds) const {
             best = lag;
         }
     }
-    return best / 1000.0;
+    return static_cast<double>(RefinedLag(other, best * (rate_ / 1000))) / rate_;
+}
+
+long MonoAudio::RefinedLag(const MonoAudio& other, long lag) const {
+    // The other's first 3 s of sound against this recording, sample by
+    // sample, within 2 ms of the envelopes' answer.
+    std::size_t onset = 0;
+    while (onset < other.samples_.size() && std::fabs(other.samples_[onset]) < 1e-3f) {
+        ++onset;
+    }
+    const std::size_t end =
+        std::min(other.samples_.size(), onset + 3 * static_cast<std::size_t>(rate_));
+    const long reach = 2 * rate_ / 1000;
+    long best = lag;
+    double bestSum = -1e300;
+    for (long l = lag - reach; l <= lag + reach; ++l) {
+        double sum = 0;
+        for (std::size_t i = onset; i < end; ++i) {
+            const long j = static_cast<long>(i) + l;
+            if (j >= 0 && j < static_cast<long>(samples_.size())) {
+                sum +=
+                    static_cast<double>(samples_[static_cast<std::size_t>(j)]) * other.samples_[i];
+            }
+        }
+        if (sum > bestSum) {
+            bestSum = sum;
+            best = l;
+        }
+    }
+    return best;
 }
 
 }  // namespace testing_support

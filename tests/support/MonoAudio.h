@@ -34,10 +34,14 @@ class MonoAudio {
     // Seconds from the start of this recording to where `other`'s sound
     // begins in it (negative when it began before), found by
     // cross-correlating the two loudness envelopes in steps of 1 ms, within
-    // +/- maxSeconds. Both must have the same rate.
+    // +/- maxSeconds, then the samples themselves around that: to the
+    // sample. Both must have the same rate.
     double OffsetOf(const MonoAudio& other, double maxSeconds) const;
 
   private:
+    // The sample lag near `lag` at which the other's sound best matches.
+    long RefinedLag(const MonoAudio& other, long lag) const;
+
     int rate_ = 0;
     std::vector<float> samples_;
 };

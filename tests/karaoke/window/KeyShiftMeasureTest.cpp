@@ -104,6 +104,20 @@ TEST(KeyShiftMeasureTest, CountsOnlyTheStretchesAskedFor) {
     EXPECT_EQ(measure.Measure(reference, shifted, none).frames, 0) << "no frame fits";
 }
 
+TEST(KeyShiftMeasureTest, FindsWhereARecordingBeginsInAnotherToTheSample) {
+    // A "singer" after a second of silence, heard in a recording that starts
+    // earlier or later than the singer did.
+    std::vector<float> sung = Silence(4);
+    AddNotes(sung, {60}, 6, 0.0, 1.0, 2.0, 0.2f);
+    AddNotes(sung, {64}, 6, 0.0, 2.0, 3.0, 0.2f);
+    const MonoAudio singer(kRate, sung);
+    for (const double late : {0.0, 0.4321, -0.016, 1.25}) {
+        const MonoAudio heard = singer.Delayed(late);
+        EXPECT_EQ(std::lround(heard.OffsetOf(singer, 2.0) * kRate), std::lround(late * kRate))
+            << late << " s late";
+    }
+}
+
 // The demo backing track through the music's pitch shifter, as the mixer
 // sends it: stereo blocks of 768 frames.
 std::vector<float> ShiftedByTheMusicShifter(const std::vector<float>& mono, int key) {
