@@ -2,7 +2,7 @@
 // layout (1550 x 820): the singing view (two lyric lines, the graph at its
 // 8 s span with a dense sung line, the strip, the counter, the gauge and the
 // timer) and the result panels, beside one fill of the whole area with
-// Cairo. Each reports the 99th percentile of its paints.
+// Cairo. Each reports the median and the 99th percentile of its paints.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -51,12 +51,13 @@ double ThreadCpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-double P99(std::vector<double>& ms) {
+// The given percentile of ms (sorted here).
+double Percentile(std::vector<double>& ms, std::size_t percent) {
     std::sort(ms.begin(), ms.end());
-    return ms.empty() ? 0 : ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    return ms.empty() ? 0 : ms[std::min(ms.size() - 1, ms.size() * percent / 100)];
 }
 
-// p99_ms: wall time per paint; p99_cpu_ms: the paint thread's own time, which
+// *_ms: wall time per paint; *_cpu_ms: the paint thread's own time, which
 // other processes on a busy machine do not inflate.
 template <typename Paint>
 void Measure(benchmark::State& state, Paint&& paint) {
@@ -73,8 +74,10 @@ void Measure(benchmark::State& state, Paint&& paint) {
                 .count());
         cpu.push_back(ThreadCpuMs() - cpuStart);
     }
-    state.counters["p99_ms"] = P99(wall);
-    state.counters["p99_cpu_ms"] = P99(cpu);
+    state.counters["p50_ms"] = Percentile(wall, 50);
+    state.counters["p99_ms"] = Percentile(wall, 99);
+    state.counters["p50_cpu_ms"] = Percentile(cpu, 50);
+    state.counters["p99_cpu_ms"] = Percentile(cpu, 99);
 }
 
 struct Area {

@@ -74,6 +74,8 @@ bool CMainDlg::OnWindowMessage(const platform::Message& m, std::intptr_t& result
                 return false;
             }
             Loop()->KillTimer(Window(), kVersionTimer);
+            [[fallthrough]];
+        case kVersionCheckedMessage:
             if (hooks_.checkVersion && app_.exiting == 0) {
                 hooks_.checkVersion();
             }

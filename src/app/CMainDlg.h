@@ -28,6 +28,9 @@ class CMainDlg : public CUIDialog {
     static constexpr unsigned kVersionTimerMs = 3000;
     // Install a downloaded update.
     static constexpr std::uint32_t kInstallMessage = 1136;
+    // The version answer that the timer found missing has arrived: the
+    // version check runs again.
+    static constexpr std::uint32_t kVersionCheckedMessage = 1137;
     // A later start of the program: wParam its start flags.
     static constexpr std::uint32_t kSelfActivated = 0xC000;
     static constexpr const wchar_t* kDocument = L"MainWindow";

@@ -51,6 +51,10 @@ void CMainWindowUpdateUi::PostDownloadFailed(int result) {
     loop_.Post(mainWindow_, update::kMsgDownloadFailed, 0, result);
 }
 
+void CMainWindowUpdateUi::PostVersionChecked() {
+    loop_.Post(mainWindow_, update::kMsgVersionChecked);
+}
+
 int CMainWindowUpdateUi::ShowUpdateOffer(std::wstring_view /*version*/,
                                          std::wstring_view /*content*/, bool forced) {
     // The dialog's handler reads the version and its changes from the

@@ -38,6 +38,7 @@ class CMainWindowUpdateUi final : public update::IUpdateUi {
     void PostProgress(int percent) override;
     void PostInstall() override;
     void PostDownloadFailed(int result) override;
+    void PostVersionChecked() override;
     int ShowUpdateOffer(std::wstring_view version, std::wstring_view content, bool forced) override;
     int ShowMessage(int style, std::wstring_view textKey, std::wstring_view detail,
                     int type) override;

@@ -8,6 +8,7 @@
 #include "app/CPageEnvironment.h"
 #include "app/MainApp.h"
 #include "catalogue/DownloadManager.h"
+#include "catalogue/ResultMessageKeys.h"
 #include "evaluation/Melody.h"
 #include "evaluation/ScoreEngine.h"
 #include "karaoke/HistoryService.h"
@@ -207,8 +208,17 @@ bool ProgramSubsystems::CreateVersionManager() {
     update_ = std::make_unique<CProgramUpdate>(*app, *OpenDownloadManager(app->DataFolder()));
     return true;
 }
+// Past a pending update, the newest version is asked for in the background:
+// the main window opens without waiting for the server.
 bool ProgramSubsystems::FinishPendingUpdate() {
-    return update_ && update_->Manager().CheckAtStart();
+    if (!update_) {
+        return false;
+    }
+    if (update_->Manager().CheckAtStart()) {
+        return true;
+    }
+    update_->Manager().StartVersionCheck();
+    return false;
 }
 void ProgramSubsystems::DestroyVersionManager() {
     update_.reset();
@@ -218,6 +228,9 @@ void ProgramSubsystems::ClearCatalogueCache(const std::wstring& dataFolder) {
     GetDownloadManager(CommonFolderOf(dataFolder))->ClearListCache();
 }
 void ProgramSubsystems::ReleaseDownloaderManager() {
+    if (update_) {
+        update_->Manager().StopVersionCheck();  // it asks the manager
+    }
     if (IDownloadManager* manager = PeekDownloadManager()) {
         manager->ReleaseInstance();  // joins its workers
     }
@@ -286,12 +299,13 @@ void ProgramSubsystems::ShowResultMessage(std::intptr_t resultCode) {
     if (!app || !dictionary_) {
         return;
     }
-    const CBaseHandler::NetworkErrorKeys keys =
-        CBaseHandler::NetworkErrorKeysFor(static_cast<int>(resultCode));
+    const ResultMessageKeys keys = ResultMessageKeysFor(static_cast<int>(resultCode));
     std::optional<std::wstring> text;
     if (keys.textKey) {
         text = dictionary_->Lookup(keys.textKey);
     }
+    platform::DebugOutput(L"Failure " + std::to_wstring(resultCode) + L" shown: " +
+                          dictionary_->Lookup(keys.titleKey) + L"\n");
     app->ShowMessageBox(nullptr,
                         text ? CBaseHandler::kStyleTitleAndText : CBaseHandler::kStyleMessage,
                         dictionary_->Lookup(keys.titleKey), text, CBaseHandler::kTypeError, -1, -1);

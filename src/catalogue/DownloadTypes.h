@@ -20,6 +20,7 @@ enum DownloadResult : int {
     kDownloadRefused = 3,       // the server refused the request
     kDownloadStopped = 4,
     kDownloadFileError = 5,
+    kDownloadHashMismatch = 6,  // a downloaded update package is not the one announced
 };
 
 // Codes of DownloadEvent.

@@ -45,6 +45,9 @@ int RunWith(update::CAppVersion& version, update::CWindowlessUpdateUi& ui, const
         return cli::kExitOk;
     }
     if (!version.VersionReceived()) {
+        version.FetchVersion(false);
+    }
+    if (!version.VersionReceived()) {
         out << "no version answer\n";
         return cli::kExitFailure;
     }

@@ -24,18 +24,43 @@ void CAboutHandler::OnLoaded() {
 }
 
 void CAboutHandler::OnClick(const std::wstring& name) {
-    if (name == L"BtnCheckVersion") {
+    if (name == kCheckButton) {
         CheckVersion();
+    }
+}
+
+void CAboutHandler::EnableCheckButton(bool enabled) {
+    if (auto* button = FindControl<CxSkinCtrl>(kCheckButton)) {
+        button->Enable(enabled, true);
     }
 }
 
 void CAboutHandler::CheckVersion() {
     update::CAppVersion* version = update::GetVersionManager();
-    if (version == nullptr || version->CheckNow()) {
-        return;  // no version manager, or the offer was shown
+    if (version == nullptr || checking_) {
+        return;  // no version manager, or a click from inside the check's own dialogs
     }
-    ShowMessage(kStyleSingle,
-                platform::Format(L"{} V {}", LookUpText(L"ml_About_CurrentVersion"),
-                                 version->ProgramVersion()),
-                std::nullopt, kTypeClose);
+    checking_ = true;
+    EnableCheckButton(false);
+    const std::weak_ptr<int> alive = AliveToken();
+    const update::CAppVersion::CheckResult result = version->CheckNow();
+    // The check ran modal dialogs, during which the page may have gone.
+    if (alive.expired()) {
+        return;
+    }
+    checking_ = false;
+    EnableCheckButton(true);
+    switch (result) {
+        case update::CAppVersion::CheckResult::Offered:
+            break;
+        case update::CAppVersion::CheckResult::Current:
+            ShowMessage(kStyleSingle,
+                        platform::Format(L"{} V {}", LookUpText(L"ml_About_CurrentVersion"),
+                                         version->ProgramVersion()),
+                        std::nullopt, kTypeClose);
+            break;
+        case update::CAppVersion::CheckResult::NoAnswer:
+            ShowNetworkError(version->VersionResult());
+            break;
+    }
 }

@@ -2,7 +2,8 @@
 // The page handler of "About": the program's version under the title, and
 // "BtnCheckVersion", which asks the version manager to check now (fetching
 // the newest version unless one was received) and offers a newer version,
-// or else says which version this is.
+// or else says which version this is, or that the server did not answer.
+// The button is disabled while its check runs.
 #include <string>
 
 #include "pages/CBaseHandler.h"
@@ -10,6 +11,7 @@
 class CAboutHandler : public CBaseHandler {
   public:
     static constexpr const wchar_t* kName = L"About";
+    static constexpr const wchar_t* kCheckButton = L"BtnCheckVersion";
 
     CAboutHandler();
 
@@ -19,4 +21,7 @@ class CAboutHandler : public CBaseHandler {
 
   private:
     void CheckVersion();
+    void EnableCheckButton(bool enabled);
+
+    bool checking_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "catalogue/ResultMessageKeys.h"
 #include "pages/IHandlerEnvironment.h"
 #include "ui/cml/CCmlHandlerHolder.h"
 #include "ui/controls/CLayerDialog.h"
@@ -40,19 +41,6 @@ CLayerWnd* FindNamed(CLayerWnd& element, const std::wstring& name) {
 }
 
 }  // namespace
-
-CBaseHandler::NetworkErrorKeys CBaseHandler::NetworkErrorKeysFor(int resultCode) {
-    switch (resultCode) {
-        case 1:
-            return {L"ml_Error_Network_Disconnect_Title", L"ml_Error_Network_Disconnect_Text"};
-        case 2:
-            return {L"ml_Error_Network_Busy_Title", L"ml_Error_Network_Busy_Text"};
-        case 6:
-            return {L"ml_Error_File_Hash", nullptr};
-        default:
-            return {L"ml_Error_Network_Unknown", nullptr};
-    }
-}
 
 CBaseHandler::CBaseHandler(std::wstring name) : name_(std::move(name)) {}
 
@@ -445,7 +433,7 @@ IHandler* CBaseHandler::FindChildPage(const std::wstring& name) {
 // ---- messages and search ----
 
 void CBaseHandler::ShowNetworkError(int resultCode) {
-    const NetworkErrorKeys keys = NetworkErrorKeysFor(resultCode);
+    const ResultMessageKeys keys = ResultMessageKeysFor(resultCode);
     std::optional<std::wstring> text;
     if (keys.textKey) {
         text = LookUpText(keys.textKey);

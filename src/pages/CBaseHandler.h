@@ -43,14 +43,6 @@ class CBaseHandler : public IHandler, public CDynamicObject, public IDownloadMan
     // Message-box type of an error with a close button.
     static constexpr int kTypeError = 16;
 
-    // The language keys of the message for a result code of a request or
-    // transfer; textKey is null when the message has no second text.
-    struct NetworkErrorKeys {
-        const wchar_t* titleKey;
-        const wchar_t* textKey;
-    };
-    static NetworkErrorKeys NetworkErrorKeysFor(int resultCode);
-
     explicit CBaseHandler(std::wstring name = {});
     ~CBaseHandler() override;
     CBaseHandler(const CBaseHandler&) = delete;
@@ -141,6 +133,9 @@ class CBaseHandler : public IHandler, public CDynamicObject, public IDownloadMan
         return dynamic_cast<Control*>(FindElement(name));
     }
     CLayerWnd* FindElement(const std::wstring& name) const;
+    // Expires when the handler goes: a caller that ran a nested loop (a
+    // modal dialog) checks it before touching the handler again.
+    std::weak_ptr<int> AliveToken() const { return alive_; }
     std::wstring LookUpText(const std::wstring& key) const;
     // The message box at the handler's message offsets from the main window.
     int ShowMessage(int style, const std::wstring& text1, const std::optional<std::wstring>& text2,

@@ -1,5 +1,6 @@
 #include "pages/CMainHandler.h"
 
+#include "catalogue/ResultMessageKeys.h"
 #include "pages/CPageSettings.h"
 #include "pages/IHandlerEnvironment.h"
 #include "platform/ui/UiLoop.h"
@@ -83,7 +84,7 @@ void CMainHandler::ShowException(int resultCode, int itemCount, const std::wstri
     }
     if (resultCode != 0) {
         // A failed request: the notice says what the network error message says.
-        const NetworkErrorKeys keys = NetworkErrorKeysFor(resultCode);
+        const ResultMessageKeys keys = ResultMessageKeysFor(resultCode);
         CLayerWnd* notice = FindElementIn(*panel, chosen);
         if (auto* title =
                 notice ? dynamic_cast<CxSkinCtrl*>(FindElementIn(*notice, L"title")) : nullptr) {

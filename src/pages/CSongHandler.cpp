@@ -455,6 +455,10 @@ void CSongHandler::BuildRows(const Received& received) {
         }
         nextRow_ = std::max(nextRow_, row.number + 1);
         row.song = song;
+        if (const auto icon = arrivedIcons_.find(song.songId); icon != arrivedIcons_.end()) {
+            row.song.iconLocation = icon->second;
+            row.song.iconOnDisk = true;
+        }
         if (row.song.status == kDownloading) {
             row.progress = ProgressText(row.song.bytesDone, row.song.musicSize).value_or(L"0%");
         }
@@ -523,6 +527,9 @@ void CSongHandler::OnIconDownloaded(int result, const std::wstring& songId,
     }
     {
         std::lock_guard<std::recursive_mutex> lock(rowsLock_);
+        // The catalogue client fetches a page's icons while the page still
+        // builds its rows: one that arrives first waits for its row.
+        arrivedIcons_[songId] = path;
         for (Row& row : rows_) {
             if (row.song.songId == songId) {
                 row.song.iconLocation = path;

@@ -200,6 +200,8 @@ class CSongHandler : public CBaseHandler, public IxSkinListCtrl2Listener {
     bool viewGiven_ = false;
     mutable std::recursive_mutex rowsLock_;
     std::vector<Row> rows_;
+    // Icons on disk by song id, kept for rows not built yet (rowsLock_).
+    std::map<std::wstring, std::wstring> arrivedIcons_;
     int nextRow_ = 0;
     std::shared_ptr<Load> load_;
     int pagesLoaded_ = 0;

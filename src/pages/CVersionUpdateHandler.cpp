@@ -1,5 +1,8 @@
 #include "pages/CVersionUpdateHandler.h"
 
+#include <vector>
+
+#include "platform/debug/DebugLog.h"
 #include "platform/text/Format.h"
 #include "ui/controls/CxSkinCtrl.h"
 #include "ui/controls/IxSkinListBox.h"
@@ -21,16 +24,24 @@ void CVersionUpdateHandler::OnLoaded() {
         }
     }
     const update::CAppVersion* version = update::GetVersionManager();
-    if (auto* title = FindControl<CxSkinCtrl>(L"ml_Message_Text_1")) {
-        title->SetText(Title(LookUpText(L"ml_About_NewVersion"),
-                             version ? version->VersionText() : std::wstring()));
+    const std::wstring title = Title(LookUpText(L"ml_About_NewVersion"),
+                                     version ? version->VersionText() : std::wstring());
+    if (auto* text = FindControl<CxSkinCtrl>(L"ml_Message_Text_1")) {
+        text->SetText(title);
     }
+    const std::vector<std::wstring> lines =
+        update::ContentLines(version ? version->Content() : std::wstring());
     if (auto* list = FindControl<IxSkinListBox>(L"ListContent")) {
         list->ResetContent();
-        for (const std::wstring& line :
-             update::ContentLines(version ? version->Content() : std::wstring())) {
+        for (const std::wstring& line : lines) {
             list->AddString(line);
         }
     }
+    // What the user was offered, in the program's log.
+    std::wstring logged = L"Update offer: " + title;
+    for (const std::wstring& line : lines) {
+        logged += L" | " + line;
+    }
+    platform::DebugOutput(logged + L"\n");
     CDialogHandler::OnLoaded();
 }

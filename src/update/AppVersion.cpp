@@ -52,6 +52,7 @@ CAppVersion::CAppVersion(IDownloadManager& manager, IUpdateSettings& settings, I
 }
 
 CAppVersion::~CAppVersion() {
+    StopVersionCheck();
     // Jobs still waiting end now; the ones still running are waited for.
     versionEvent_.Set();
     downloadEvent_.Set();
@@ -91,14 +92,16 @@ bool CAppVersion::Forced() const {
     return versionReceived_ && record_.forced;
 }
 
-// One request and, when it was not answered from the cache at once, the
-// wait for the answer and the parse of the now cached text.
-void CAppVersion::RequestVersionOnce() {
+// One request for a fresh answer and, when it was not answered at once, the
+// wait for it and the parse of the now cached text. A cached answer is never
+// taken: it would hide a version published since it was kept.
+void CAppVersion::RequestVersionOnce(int waitMs) {
     versionEvent_.Reset();
     versionReceived_ = false;
+    versionResult_ = kResultFailed;  // unless an answer says otherwise
+    // The name of the answer is known before the request goes out, so that
+    // an answer that arrives at once is not missed.
     std::wstring name;
-    // The name is known before the request goes out, so that an answer that
-    // arrives at once is not missed.
     manager_.GetVersionCacheName(name);
     CVersionRecord record;
     {
@@ -107,13 +110,15 @@ void CAppVersion::RequestVersionOnce() {
         requestName_ = name;
         record = record_;
     }
-    bool received = manager_.RequestVersion(name, options_.programVersion, record, false);
-    if (!received && versionEvent_.Wait(options_.versionWaitMs) && versionReceived_) {
+    std::wstring fresh;  // an empty name asks the server
+    bool received = manager_.RequestVersion(fresh, options_.programVersion, record, false);
+    if (!received && !stopping_ && versionEvent_.Wait(waitMs) && versionReceived_ && !stopping_) {
         received = manager_.RequestVersion(name, options_.programVersion, record, false);
     }
     std::lock_guard lock(recordLock_);
     if (received) {
         record_ = record;
+        versionResult_ = 0;
     }
     versionReceived_ = received;
 }
@@ -146,17 +151,79 @@ void CAppVersion::EndJob() {
 }
 
 std::wstring CAppVersion::FetchVersion(bool showDialog) {
+    const auto fetch = [this] {
+        if (VersionCheckRunning()) {
+            checkIdle_.Wait(options_.versionWaitMs);  // its answer stands
+        } else {
+            RequestVersionOnce(options_.versionWaitMs);
+        }
+    };
     if (showDialog) {
-        RunJob(L"ml_About_GetWebVersion", false, [this] { RequestVersionOnce(); });
+        RunJob(L"ml_About_GetWebVersion", false, fetch);
     } else {
-        RequestVersionOnce();
+        fetch();
     }
     return VersionText();
 }
 
-bool CAppVersion::IsNewer(bool skipFetch, bool countDownload) {
-    if (!skipFetch && !versionReceived_) {
+// A running check may have heard back without having read the answer yet:
+// its end is waited for (under the waiting dialog) rather than taken as no
+// answer or asked for again.
+void CAppVersion::EnsureVersion() {
+    if (VersionCheckRunning()) {
+        RunJob(L"ml_About_GetWebVersion", false,
+               [this] { checkIdle_.Wait(options_.versionWaitMs); });
+    } else if (!versionReceived_) {
         FetchVersion(true);
+    }
+}
+
+void CAppVersion::StartVersionCheck() {
+    {
+        std::lock_guard lock(checkLock_);
+        if (checkRunning_ || checkThread_.joinable() || stopping_) {
+            return;  // one check per run
+        }
+        checkRunning_ = true;
+        timerDue_ = false;
+    }
+    checkIdle_.Reset();
+    checkThread_ = std::thread([this] { RunVersionCheck(); });
+}
+
+void CAppVersion::RunVersionCheck() {
+    RequestVersionOnce(options_.versionWaitMs);
+    bool announce = false;
+    {
+        std::lock_guard lock(checkLock_);
+        checkRunning_ = false;
+        announce = timerDue_;
+        timerDue_ = false;
+    }
+    checkIdle_.Set();
+    if (announce && !stopping_) {
+        ui_.PostVersionChecked();
+    }
+}
+
+bool CAppVersion::VersionCheckRunning() {
+    std::lock_guard lock(checkLock_);
+    return checkRunning_;
+}
+
+void CAppVersion::StopVersionCheck() {
+    // Set before the event: a check that resets the event afterwards sees
+    // the flag and does not wait.
+    stopping_ = true;
+    versionEvent_.Set();
+    if (checkThread_.joinable()) {
+        checkThread_.join();
+    }
+}
+
+bool CAppVersion::IsNewer(bool skipFetch, bool countDownload) {
+    if (!skipFetch) {
+        EnsureVersion();
     }
     const std::int64_t newest = VersionNumber(VersionText());
     if (countDownload && VersionNumber(settings_.LastDownloadVersion()) >= newest) {
@@ -166,20 +233,30 @@ bool CAppVersion::IsNewer(bool skipFetch, bool countDownload) {
 }
 
 void CAppVersion::OnVersionTimer() {
+    {
+        std::lock_guard lock(checkLock_);
+        if (checkRunning_) {
+            timerDue_ = true;  // the check's end announces its answer
+            return;
+        }
+    }
     if (IsNewer(true, true)) {
         OfferUpdate();
     }
 }
 
-bool CAppVersion::CheckNow() {
-    if (!versionReceived_) {
-        FetchVersion(true);
+CAppVersion::CheckResult CAppVersion::CheckNow() {
+    EnsureVersion();
+    // Without an answer (or with one that named no version) the program's
+    // version must not be called the newest.
+    if (!versionReceived_ || VersionText().empty()) {
+        return CheckResult::NoAnswer;
     }
     if (VersionNumber(VersionText()) <= programNumber_) {
-        return false;
+        return CheckResult::Current;
     }
     OfferUpdate();
-    return true;
+    return CheckResult::Offered;
 }
 
 void CAppVersion::OfferUpdate() {
@@ -199,13 +276,14 @@ void CAppVersion::OfferUpdate() {
 
 bool CAppVersion::CheckAtStart() {
     const std::wstring failure = TakeInstallFailure();
-    FetchVersion(false);
-    const std::int64_t newest = VersionNumber(VersionText());
     const std::int64_t downloaded = VersionNumber(settings_.LastDownloadVersion());
+    const bool newerPackage = programNumber_ < downloaded && platform::FileExists(PackagePath());
+    if (newerPackage) {
+        RequestVersionOnce(options_.startVersionWaitMs);
+    }
     // A downloaded package newer than the program and not older than what
-    // the server offers now.
-    const bool pending =
-        programNumber_ < downloaded && downloaded >= newest && platform::FileExists(PackagePath());
+    // the server offers now (when it answered).
+    const bool pending = newerPackage && downloaded >= VersionNumber(VersionText());
     if (pending && !failure.empty()) {
         // The setup program could not install it last time; starting it
         // again at once would only end the program again.
@@ -286,6 +364,7 @@ bool CAppVersion::Download() {
         return downloadSucceeded_;
     }
     jobIdle_.Reset();
+    failureTurns_ = 0;
     CVersionRecord record;
     {
         std::lock_guard lock(recordLock_);
@@ -299,6 +378,9 @@ bool CAppVersion::Download() {
         jobIdle_.Set();
         ui_.PostDownloadFailed(downloadResult_);
         return false;
+    }
+    if (TakeFailureTurn()) {
+        ui_.PostDownloadFailed(downloadResult_);
     }
     if (downloadSucceeded_) {
         // The settings belong to this (the user-interface) thread.
@@ -326,11 +408,19 @@ void CAppVersion::DownloadJob(const CVersionRecord& record) {
         // started for this one, nor its files installed with it.
         ClearVersionFolder(true);
         downloadSucceeded_ = true;
-    } else {
-        ui_.PostDownloadFailed(downloadResult_);
+    }
+    if (TakeFailureTurn()) {
+        ui_.PostDownloadFailed(downloadResult_);  // the dialog left before the job ended
     }
     downloadRunning_ = false;
     jobIdle_.Set();
+}
+
+// A failed download is told once both its job and its waiting dialog have
+// ended, by whichever ends last: a message box opened while the dialog still
+// runs would be nested in its modal loop and closed with it at once.
+bool CAppVersion::TakeFailureTurn() {
+    return failureTurns_.fetch_add(1) == 1 && !downloadSucceeded_;
 }
 
 // A package without an announced hash, or with a different one, is deleted.
@@ -367,6 +457,7 @@ void CAppVersion::OnListDownloaded(int result, const std::wstring& name) {
             return;
         }
     }
+    versionResult_ = result;
     versionReceived_ = result == 0;
     versionEvent_.Set();
 }

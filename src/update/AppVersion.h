@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "catalogue/DownloadManager.h"
 #include "catalogue/DownloadManagerListener.h"
@@ -38,6 +39,9 @@ struct AppVersionOptions {
     std::wstring dataFolder;
     std::wstring programVersion = kProgramVersion;
     int versionWaitMs = 200000;
+    // The start-up's wait for the answer when a downloaded package waits to
+    // be installed (without a pending package the start-up does not ask).
+    int startVersionWaitMs = 5000;
     int downloadWaitMs = 20000000;
 };
 
@@ -52,15 +56,36 @@ class CAppVersion final : public IDownloadManagerListener {
     // The start-up check: installs a downloaded package that is newer than
     // the program (asking first unless it is forced), or clears the version
     // folder. True when a setup program was started: the program must end.
+    // The newest version is asked for only when such a package is there,
+    // and waited for briefly: a package the server has since replaced is
+    // dropped, and without an answer the (verified) package is installed.
     bool CheckAtStart();
+    // Asks for the newest version on a thread of its own, so that neither
+    // the start-up nor the window waits for the server. When the main
+    // window's timer fires before the answer, the answer is announced with
+    // IUpdateUi::PostVersionChecked and the window calls OnVersionTimer
+    // again.
+    void StartVersionCheck();
+    // Ends the check started above (its wait for the answer) and waits for
+    // its thread; afterwards nothing of it reaches the catalogue client.
+    void StopVersionCheck();
+    // True while the thread of StartVersionCheck asks; a fetch then waits
+    // for its answer instead of asking a second time.
+    bool VersionCheckRunning();
     // The main window's timer: offers the received version when it is newer
-    // and not downloaded yet.
+    // and not downloaded yet; while the check still runs, the offer waits
+    // for its answer.
     void OnVersionTimer();
+    // What "check now" found: a newer version (offered), none newer than
+    // the program, or no answer from the server (VersionResult says why).
+    enum class CheckResult { Offered, Current, NoAnswer };
     // The About page's "check now": fetches a version (under the waiting
     // dialog) unless one was received, and offers it when it is newer than
-    // the program. False when it is not: the page then shows the program's
-    // own version.
-    bool CheckNow();
+    // the program.
+    CheckResult CheckNow();
+    // The result code of the last version request: 0 when answered, else
+    // the transfer's failure (2 when it did not end in time).
+    int VersionResult() const { return versionResult_; }
     // Shows the offer and, on consent (always for a forced update), asks the
     // main window to install a package that is ready, or downloads it.
     void OfferUpdate();
@@ -116,11 +141,16 @@ class CAppVersion final : public IDownloadManagerListener {
     // False when the dialog did not start the job.
     bool RunJob(std::wstring_view promptKey, bool progress, std::function<void()> job);
     void EndJob();
-    void RequestVersionOnce();
+    void RequestVersionOnce(int waitMs);
+    void RunVersionCheck();
+    // A version for CheckNow and IsNewer: the running check's, the one
+    // received, or a fetch.
+    void EnsureVersion();
     // Downloads and verifies the package of `record` (the version being
     // downloaded, which a new fetch cannot change under the job).
     void DownloadJob(const CVersionRecord& record);
     bool VerifyPackage(const std::wstring& announced);
+    bool TakeFailureTurn();
     // Deletes what is in the version folder, except the package with
     // `keepPackage`.
     void ClearVersionFolder(bool keepPackage);
@@ -146,13 +176,22 @@ class CAppVersion final : public IDownloadManagerListener {
     // it cannot take the download event from the job.
     platform::Event jobIdle_{platform::Event::Mode::ManualReset, true};
     std::atomic<bool> versionReceived_{false};
+    std::atomic<int> versionResult_{0};
     std::atomic<bool> downloadSucceeded_{false};
     std::atomic<int> downloadResult_{0};
     std::atomic<bool> downloadRunning_{false};
+    std::atomic<int> failureTurns_{0};  // the job's end and its dialog's
     std::atomic<bool> attached_{true};
     std::mutex jobsLock_;
     std::condition_variable jobsChanged_;
     int jobs_ = 0;  // jobs handed to the waiting dialog and not ended
+
+    std::mutex checkLock_;  // the two flags below
+    bool checkRunning_ = false;
+    bool timerDue_ = false;  // the timer fired while the check ran
+    platform::Event checkIdle_{platform::Event::Mode::ManualReset, true};
+    std::atomic<bool> stopping_{false};
+    std::thread checkThread_;
 };
 
 // The program's version manager, for the windows that call it (the main

@@ -9,12 +9,15 @@ namespace update {
 inline constexpr unsigned kVersionTimerId = 1234;
 inline constexpr unsigned kVersionTimerMs = 3000;
 // Main window: wParam 0, lParam the result code of a failed download; the
-// window shows that result's texts (TextKeysOfResult).
+// window shows that result's texts (ResultMessageKeysFor).
 inline constexpr unsigned kMsgDownloadFailed = 1135;
 // Main window: install the downloaded package; when
 // GetVersionManager()->Install() returns true the window posts itself
 // kCmdExit.
 inline constexpr unsigned kMsgInstall = 1136;
+// Main window: the version answer that its timer found missing has
+// arrived; the window calls GetVersionManager()->OnVersionTimer() again.
+inline constexpr unsigned kMsgVersionChecked = 1137;
 inline constexpr unsigned kCmdExit = 32888;
 // Waiting dialog in progress mode: wParam the percentage, lParam 0.
 inline constexpr unsigned kMsgProgress = 13367;

@@ -29,6 +29,9 @@ class IUpdateUi {
     // Asks the main window to report a failed download with the texts of
     // the result code.
     virtual void PostDownloadFailed(int result) = 0;
+    // Asks the main window to run its version check again: the answer that
+    // its timer found missing has arrived.
+    virtual void PostVersionChecked() = 0;
     // Shows the offer of `version` with its description of the changes
     // (lines separated by a backslash and "n", see ContentLines): with only
     // a close button when `forced`, else with yes and no. Returns the answer

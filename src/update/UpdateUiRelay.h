@@ -23,6 +23,7 @@ class CUpdateUiRelay final : public IUpdateUi {
     void PostProgress(int percent) override { Current().PostProgress(percent); }
     void PostInstall() override { Current().PostInstall(); }
     void PostDownloadFailed(int result) override { Current().PostDownloadFailed(result); }
+    void PostVersionChecked() override { Current().PostVersionChecked(); }
     int ShowUpdateOffer(std::wstring_view version, std::wstring_view content,
                         bool forced) override {
         return Current().ShowUpdateOffer(version, content, forced);

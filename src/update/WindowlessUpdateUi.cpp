@@ -4,6 +4,7 @@
 #include <thread>
 #include <utility>
 
+#include "catalogue/ResultMessageKeys.h"
 #include "platform/text/Utf.h"
 #include "update/ContentLines.h"
 
@@ -13,19 +14,6 @@ constexpr int kStyleWithDetail = 1;
 constexpr int kStyleSingle = 3;
 constexpr int kTypeError = 16;
 }  // namespace
-
-ResultTextKeys TextKeysOfResult(int result) {
-    switch (result) {
-        case 1:
-            return {L"ml_Error_Network_Disconnect_Title", L"ml_Error_Network_Disconnect_Text"};
-        case 2:
-            return {L"ml_Error_Network_Busy_Title", L"ml_Error_Network_Busy_Text"};
-        case 6:
-            return {L"ml_Error_File_Hash", L""};
-        default:
-            return {L"ml_Error_Network_Unknown", L""};
-    }
-}
 
 CWindowlessUpdateUi::CWindowlessUpdateUi(std::ostream& out, LookUp lookUp, MessageBox messageBox,
                                          int offerAnswer)
@@ -59,9 +47,9 @@ void CWindowlessUpdateUi::PostProgress(int percent) {
 
 void CWindowlessUpdateUi::PostDownloadFailed(int result) {
     lastFailure_ = result;
-    const ResultTextKeys keys = TextKeysOfResult(result);
-    const std::wstring detail = *keys.text != L'\0' ? lookUp_(keys.text) : std::wstring();
-    messageBox_(detail.empty() ? kStyleSingle : kStyleWithDetail, lookUp_(keys.title), detail,
+    const ResultMessageKeys keys = ResultMessageKeysFor(result);
+    const std::wstring detail = keys.textKey ? lookUp_(keys.textKey) : std::wstring();
+    messageBox_(detail.empty() ? kStyleSingle : kStyleWithDetail, lookUp_(keys.titleKey), detail,
                 kTypeError);
 }
 

@@ -29,6 +29,8 @@ class CWindowlessUpdateUi final : public IUpdateUi {
     void PostProgress(int percent) override;
     void PostInstall() override { installRequested_ = true; }
     void PostDownloadFailed(int result) override;
+    // Without a window there is no timer waiting for the answer.
+    void PostVersionChecked() override {}
     int ShowUpdateOffer(std::wstring_view version, std::wstring_view content, bool forced) override;
     int ShowMessage(int style, std::wstring_view textKey, std::wstring_view detail,
                     int type) override;
@@ -50,13 +52,5 @@ class CWindowlessUpdateUi final : public IUpdateUi {
     std::atomic<bool> installRequested_{false};
     std::atomic<int> lastFailure_{0};
 };
-
-// The language keys of a failed transfer's title and text (the text key
-// empty when there is none), by result code.
-struct ResultTextKeys {
-    const wchar_t* title;
-    const wchar_t* text;
-};
-ResultTextKeys TextKeysOfResult(int result);
 
 }  // namespace update

@@ -2,13 +2,17 @@
 // this test starts itself on a free display, with input injected through
 // XTest by xdotool: the main window comes up, its tabs switch, a second
 // start brings it to the front, "/q", SIGTERM and the close button end it
-// the ordinary way. Every process started is ended when the test ends,
+// the ordinary way, and a catalogue service that refuses every request
+// gets its notice. Every process started is ended when the test ends,
 // however it ends.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -16,6 +20,9 @@
 #include <vector>
 
 #include "platform/clock/Clock.h"
+#include "platform/draw/Image.h"
+#include "platform/text/Utf.h"
+#include "support/DemoService.h"
 #include "support/GuiEnvironment.h"
 #include "support/ProgramWindow.h"
 #include "support/TestSupport.h"
@@ -47,6 +54,16 @@ constexpr int kSearchBoxX = 752 + 100;
 constexpr int kYesX = 160 + 40, kYesY = 184 + 16;
 constexpr int kNoX = 296 + 40, kNoY = 184 + 16;
 
+// The notice panel of the main window, where a page's failure shows: its
+// place in the window, and in it the notice's picture, title and text.
+constexpr int kNoticeLeft = 24, kNoticeTop = 200;
+constexpr int kNoticePictureX = 440, kNoticePictureY = 96;
+struct Area {
+    int x, y, width, height;
+};
+constexpr Area kNoticeTitle{88, 212, 800, 36};
+constexpr Area kNoticeText{188, 258, 600, 80};
+
 fs::path WorkDir() {
     static const fs::path dir = [] {
         auto d = fs::path(VOKARI_BINARY_DIR) / "tmp" /
@@ -56,6 +73,55 @@ fs::path WorkDir() {
         return d;
     }();
     return dir;
+}
+
+const fs::path kSkinPictures = fs::path(VOKARI_BIN_DIR) / "Skin" / "Vokari" / "Main";
+
+std::shared_ptr<platform::Image> SkinPicture(const std::string& name) {
+    return platform::Image::Load(platform::FromUtf8((kSkinPictures / name).string()));
+}
+
+// A window pixel as straight RGB (the window's pixels may carry alpha).
+std::uint32_t Rgb(const testing_support::XwdScreenshot& shot, int x, int y) {
+    const std::uint32_t argb = shot.Argb(x, y);
+    const std::uint32_t a = argb >> 24;
+    if (a == 0 || a == 255) {
+        return argb & 0xFFFFFF;
+    }
+    std::uint32_t rgb = 0;
+    for (int shift : {16, 8, 0}) {
+        rgb |= std::min<std::uint32_t>(255, ((argb >> shift) & 0xFF) * 255 / a) << shift;
+    }
+    return rgb;
+}
+
+bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
+    for (int shift : {16, 8, 0}) {
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                     static_cast<int>((b >> shift) & 0xFF)) > tolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The share of the picture's opaque pixels, in area of it, that the window
+// shows at (left, top) + the area's place.
+double ShareShown(const testing_support::XwdScreenshot& shot, const platform::Image& picture,
+                  int left, int top, Area area) {
+    const platform::Surface& frame = picture.Frame(0);
+    int opaque = 0, shown = 0;
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        for (int x = area.x; x < area.x + area.width; ++x) {
+            const std::uint32_t p = frame.Pixel(x, y);
+            if ((p >> 24) != 0xFF) {
+                continue;
+            }
+            ++opaque;
+            shown += Near(Rgb(shot, left + x, top + y), p & 0xFFFFFF, 12) ? 1 : 0;
+        }
+    }
+    return opaque == 0 ? 0.0 : static_cast<double>(shown) / opaque;
 }
 
 const auto* const kGui =
@@ -294,6 +360,70 @@ TEST_F(MainWindowGui, LosingTheDisplayEndsTheProgramWithTheSettingsWritten) {
     ASSERT_EQ(vokari.Wait(30000), 0) << vokari.Err();
     EXPECT_NE(testing_support::ReadBytes(SettingsFile()).find("LastWebSyncTime="),
               std::string::npos);
+}
+
+// A catalogue service that refuses every request (403, and 403 again with
+// the marker cookie) makes the start page's request fail as refused: the
+// main window shows the network notice with the unknown-error title and no
+// second text; the busy notice (a transfer that failed) stays hidden.
+TEST_F(MainWindowGui, RefusingCatalogueShowsTheNetworkNoticeWithTheUnknownErrorTitle) {
+    testing_support::DemoService catalogue(WorkDir());
+    ASSERT_TRUE(catalogue.Running()) << catalogue.Log();
+    catalogue.WriteCatalogueIni(data_.Path() / "Vokari");
+    ASSERT_TRUE(catalogue.SetFailure("refuse"));
+    const auto network = SkinPicture("NoticeNetwork.png");
+    const auto busy = SkinPicture("NoticeServer.png");
+    const auto panel = SkinPicture("Exception.png");
+    ASSERT_TRUE(network && busy && panel);
+
+    auto vokari = Start();
+    const auto window = WaitForMainWindow(*vokari);
+    ASSERT_TRUE(window) << vokari->Err();
+    // State: the newest songs were asked for, once more with the marker
+    // cookie, and nothing came into the list folder.
+    const auto asked = [&] {
+        const std::string log = Capture("curl -s '" + catalogue.Address(0) + "/_control/log'");
+        int n = 0;
+        for (auto at = log.find("/api/v3/GetSongList?"); at != std::string::npos;
+             at = log.find("/api/v3/GetSongList?", at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    ASSERT_TRUE(testing_support::WaitFor([&] { return asked() >= 2; }, 30000)) << asked();
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(data_.Path() / "Vokari" / "list", ec)) {
+        EXPECT_EQ(entry.path().filename().string().rfind("songlist_", 0), std::string::npos)
+            << entry.path();
+    }
+
+    // Pixels: the network notice's picture where the notices show.
+    const Area picture{0, 0, 96, 96};
+    const int pictureLeft = kNoticeLeft + kNoticePictureX,
+              pictureTop = kNoticeTop + kNoticePictureY;
+    testing_support::XwdScreenshot shot;
+    const bool shown = testing_support::WaitFor(
+        [&] {
+            return shot.Take(WorkDir(), window->id) &&
+                   ShareShown(shot, *network, pictureLeft, pictureTop, picture) > 0.9;
+        },
+        30000);
+    const double networkShare = ShareShown(shot, *network, pictureLeft, pictureTop, picture);
+    const double busyShare = ShareShown(shot, *busy, pictureLeft, pictureTop, picture);
+    std::printf("notice picture matched: network %.3f, busy %.3f\n", networkShare, busyShare);
+    EXPECT_TRUE(shown) << "network notice " << networkShare << ", busy notice " << busyShare;
+    EXPECT_LT(busyShare, networkShare) << "not the busy notice";
+    // A title is written over the panel; the text under it stays empty, as
+    // a refusal's message has no second text.
+    EXPECT_LT(ShareShown(shot, *panel, kNoticeLeft, kNoticeTop, kNoticeTitle), 0.99)
+        << "the title's letters cover some of the panel";
+    EXPECT_GT(ShareShown(shot, *panel, kNoticeLeft, kNoticeTop, kNoticeText), 0.999)
+        << "nothing written where the second text goes";
+    const fs::path file = fs::path(VOKARI_BINARY_DIR) / "screens" / "main-window-refused-en-US.png";
+    fs::create_directories(file.parent_path());
+    EXPECT_TRUE(shot.SavePng(file));
+    End(*vokari);
+    EXPECT_EQ(vokari->Wait(), 0);
 }
 
 // One picture of the main window per culture, for docs/screens.

@@ -3,11 +3,13 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 #include "RealServers.h"
 #include "TransferFixture.h"
 #include "catalogue/CatalogueJson.h"
 #include "catalogue/DownloadManager.h"
+#include "platform/clock/Clock.h"
 #include "platform/folders/Folders.h"
 #include "platform/text/Utf.h"
 
@@ -372,4 +374,40 @@ TEST_F(Catalogue, HostileAnswersAreRefusedAndWriteNothingOutside) {
         EXPECT_EQ(p.rfind(platform::ToUtf8(Data()).substr(0, p.size()), 0), 0u) << p;
         EXPECT_EQ(e.path().filename().string().find("evil"), std::string::npos) << p;
     }
+}
+
+// With --rate a backing track arrives whole, and no sooner than its bytes
+// take at that rate.
+TEST(DemoServiceRate, FilesGoOutNoFasterThanTheRate) {
+    DemoService fast, paced;
+    ASSERT_TRUE(fast.Start()) << fast.Error();
+    constexpr std::int64_t kRate = 65536;
+    ASSERT_TRUE(paced.Start("none", {"--rate", std::to_string(kRate)})) << paced.Error();
+    const std::string target = "/mp3/bgmusic_64k/12300.mp3";
+    const std::string whole = fast.Get(target, fast.MusicPort());
+    ASSERT_GT(whole.size(), 3u * 4096);
+
+    const std::uint64_t started = platform::MonotonicMs();
+    const std::string slow = paced.Get(target, paced.MusicPort());
+    const std::uint64_t tookMs = platform::MonotonicMs() - started;
+    EXPECT_EQ(slow, whole) << "the same bytes";
+    // Every chunk but the last waits for its share of the second.
+    const std::int64_t chunk = kRate / 20;  // the service sends 20 chunks a second
+    EXPECT_GE(static_cast<std::int64_t>(tookMs),
+              (static_cast<std::int64_t>(whole.size()) - chunk) * 1000 / kRate);
+    // Catalogue answers are not held back.
+    EXPECT_FALSE(paced.Get("/api/v3/GetSongList?page=1&page_size=10&model=5").empty());
+}
+
+// A paced transfer in flight does not keep the service from ending when told.
+TEST(DemoServiceRate, EndingTheServiceCutsAPacedTransferShort) {
+    DemoService paced;
+    ASSERT_TRUE(paced.Start("none", {"--rate", "1024"})) << paced.Error();  // 96 s a track
+    std::string reply;
+    std::thread reader([&] { reply = paced.Get("/mp3/bgmusic_64k/12301.mp3", paced.MusicPort()); });
+    platform::SleepMs(500);
+    EXPECT_EQ(paced.Stop(10000), 0) << "it ended by itself, not killed after 10 s";
+    reader.join();
+    EXPECT_GT(reply.size(), 0u);
+    EXPECT_LT(reply.size(), 8u * 1024) << "the transfer was cut short";
 }

@@ -166,12 +166,14 @@ bool VsftpdServer::Start(const std::vector<std::string>& banner) {
 
 namespace testnet {
 
-bool DemoService::Start(const std::string& failure) {
+bool DemoService::Start(const std::string& failure, const std::vector<std::string>& extra) {
     const std::string program = std::string(VOKARI_BIN_DIR) + "/vokari-demo-catalogue";
     const std::string portFile = (dir_ / "ports").string();
     const std::string log = (dir_ / "server.log").string();
-    if (!process_.Start({program, "--port", "0", "--port-file", portFile, "--fail", failure},
-                        log)) {
+    std::vector<std::string> argv{program,  "--port", "0",    "--port-file",
+                                  portFile, "--fail", failure};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    if (!process_.Start(argv, log)) {
         error_ = "cannot start " + program;
         return false;
     }
@@ -194,9 +196,10 @@ bool DemoService::Start(const std::string& failure) {
     return true;
 }
 
-std::string DemoService::Get(const std::string& target) const {
+std::string DemoService::Get(const std::string& target, std::uint16_t port) const {
     platform::TcpSocket s;
-    if (s.Connect("127.0.0.1", port_, nullptr, 5000) != platform::NetStatus::Ok) {
+    if (s.Connect("127.0.0.1", port == 0 ? port_ : port, nullptr, 5000) !=
+        platform::NetStatus::Ok) {
         return {};
     }
     s.SendAll("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n",

@@ -23,6 +23,8 @@ class RealServer {
     const std::filesystem::path& Root() const { return root_; }
     std::string Put(const std::string& name, const std::string& bytes) const;
     const std::string& Error() const { return error_; }
+    // SIGTERM, then SIGKILL after graceMs; the exit status (-1 when killed).
+    int Stop(int graceMs = 3000) { return process_.Stop(graceMs); }
 
   protected:
     RealServer();
@@ -68,11 +70,12 @@ namespace testnet {
 // The demo catalogue service from tools/, on three free loopback ports.
 class DemoService final : public RealServer {
   public:
-    bool Start(const std::string& failure = "none");
+    bool Start(const std::string& failure = "none", const std::vector<std::string>& extra = {});
     std::uint16_t FilePort() const { return filePort_; }
     std::uint16_t MusicPort() const { return musicPort_; }
-    // GET on the catalogue port; returns the body ("" on failure).
-    std::string Get(const std::string& target) const;
+    // GET on the catalogue port (or the port given); returns the body, as
+    // much of it as came ("" on failure).
+    std::string Get(const std::string& target, std::uint16_t port = 0) const;
     void Fail(const std::string& mode) const;
     std::vector<std::string> Log() const;
 

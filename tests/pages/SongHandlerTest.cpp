@@ -414,6 +414,25 @@ TEST_F(SongRowsTest, IconReachesEveryRowOfTheSong) {
     std::remove(icon.c_str());
 }
 
+TEST_F(SongRowsTest, IconArrivingBeforeItsRowIsShownOnceTheRowIsBuilt) {
+    services_.cache = true;
+    manager_.files[L"songlist_5_1_10.jsn"] = {Songs(0, 2), true};
+    auto& page = MakePage<CNewestHandler>();
+    const std::string icon = testing::TempDir() + "songpages-early-icon.png";
+    std::FILE* file = std::fopen(icon.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    const std::wstring path(icon.begin(), icon.end());
+    std::thread worker([&] { manager_.NotifyIcon(0, L"s1", path); });
+    worker.join();
+    environment_.RunPosted();
+    page.OnActivate();
+    environment_.RunPosted();
+    EXPECT_EQ(list_->rows[1].pictures[L"img"], path);
+    EXPECT_EQ(list_->rows[0].pictures[L"img"], L"/skin/Song/Empty.png");
+    std::remove(icon.c_str());
+}
+
 TEST_F(SongRowsTest, PostedChangesOfAClosedPageAreDropped) {
     ShowNewest(Songs(0, 1));
     manager_.NotifyProgress(L"s0", 1000, 2000);

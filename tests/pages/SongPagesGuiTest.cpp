@@ -6,15 +6,21 @@
 // "downloaditem.jsn"), and by the window's pixels only where nothing else
 // shows it. Every process started ends with the test, however it ends.
 //
+// Downloads are watched through the download buttons' pixels, since the
+// rows live inside the program: each progress text looks different.
+//
 // With VOKARI_SCREENS_DIR set, the pages are saved there as PNG pictures
 // (docs/screens keeps them).
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,6 +31,7 @@
 #include "support/ProgramWindow.h"
 #include "support/TestSupport.h"
 #include "support/WatchedProcess.h"
+#include "support/XwdScreenshot.h"
 
 namespace {
 
@@ -57,8 +64,19 @@ constexpr int kRowPitch = 64 + 4;
 // downloaded ones), its middle.
 constexpr int kRowButtonX = kListX + 836 + 50;
 constexpr int kRowButtonY = 14 + 18;
-// The message box's Yes button in its window.
+// The message box's Yes and No buttons in its window.
 constexpr int kYesX = 160 + 40, kYesY = 184 + 16;
+constexpr int kNoX = 296 + 40, kNoY = 184 + 16;
+// The inside of a row's download button (its text, the progress while
+// downloading), from the row's top-left: the button (100 × 36) without its
+// rounded edge, where the row's own selected look shows through.
+constexpr int kRowButtonLeft = kListX + 836 + 6, kRowButtonTop = 14 + 6;
+constexpr int kRowButtonWidth = 100 - 12, kRowButtonHeight = 36 - 12;
+// How fast the demo service sends files in the progress test: a generated
+// backing track (96 KiB and a little) takes about twelve seconds, and each
+// percentage (the program reports every 32 KiB) stays for about four.
+constexpr int kPacedBytesPerSecond = 8192;
+constexpr int kPacedSongMs = 98304 / kPacedBytesPerSecond * 1000;
 
 fs::path WorkDir() {
     static const fs::path dir = [] {
@@ -197,6 +215,54 @@ class SongPagesGui : public ::testing::Test {
         return false;
     }
     static int RowY(int row) { return kListY + row * kRowPitch + kRowButtonY; }
+    // The song ids of a cached list answer, in the order of its rows.
+    std::vector<std::string> SongIds(const std::string& listFile) const {
+        const std::string text = ReadFile(Folder() / "list" / listFile);
+        const std::regex id("\"a1\":\"([0-9]+)\"");
+        std::vector<std::string> ids;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), id);
+             it != std::sregex_iterator(); ++it) {
+            ids.push_back((*it)[1]);
+        }
+        return ids;
+    }
+    // A downloaded song: its backing track in its bucket folder, and its
+    // record in "downloaditem.jsn".
+    fs::path SongFile(const std::string& id) const {
+        return Folder() / "song" / std::to_string(std::stol(id) / 100) / (id + ".mp3");
+    }
+    bool Downloaded(const std::string& id) const {
+        return Exists(SongFile(id).string()) &&
+               DownloadList().find("\"a1\":\"" + id + "\"") != std::string::npos;
+    }
+    // The pixels of a row's download button as the window shows them: its
+    // text, the idle one or a progress percentage.
+    static std::vector<std::uint32_t> ButtonLook(const testing_support::XwdScreenshot& shot,
+                                                 int row) {
+        std::vector<std::uint32_t> look;
+        const int top = kListY + row * kRowPitch + kRowButtonTop;
+        for (int y = top; y < top + kRowButtonHeight; ++y) {
+            for (int x = kRowButtonLeft; x < kRowButtonLeft + kRowButtonWidth; ++x) {
+                look.push_back(shot.Argb(x, y) & 0xFFFFFF);
+            }
+        }
+        return look;
+    }
+    testing_support::XwdScreenshot Shot(const Window& window) const {
+        testing_support::XwdScreenshot shot;
+        EXPECT_TRUE(shot.Take(WorkDir(), window.id));
+        return shot;
+    }
+    // Waits for a dialog over the main window and clicks at (x, y) in it.
+    bool Answer(const Window& window, int x, int y) {
+        std::optional<Window> box;
+        if (!Until([&] { return (box = OtherWindow(window)).has_value(); }, 10000)) {
+            return false;
+        }
+        platform::SleepMs(300);  // drawn and taking input
+        Click(*box, x, y);
+        return Until([&] { return !OtherWindow(window).has_value(); }, 10000);
+    }
 
     TempDir data_, runtime_, config_;
     std::unique_ptr<testing_support::DemoService> catalogue_;
@@ -348,3 +414,94 @@ TEST_F(SongPagesGui, ChinesePages) {
 }
 
 }  // namespace
+
+// Downloads at a pace a person can follow (the demo service sends files at
+// 8 KiB/s): three at once, each button showing a rising percentage until
+// the song is on disk; then a download cancelled and resumed (no), and one
+// cancelled for good (yes). Completion is judged from the data folder.
+TEST_F(SongPagesGui, DownloadProgressRisesAndACancelCanBeTakenBack) {
+    catalogue_ = std::make_unique<testing_support::DemoService>(
+        WorkDir(),
+        std::vector<std::string>{"--songs", "40", "--rate", std::to_string(kPacedBytesPerSecond)});
+    ASSERT_TRUE(catalogue_->Running());
+    catalogue_->WriteCatalogueIni(Folder());
+    WriteSettings("en-US");
+    const Window window = StartProgram();
+    ASSERT_NE(window.id, 0u);
+    ASSERT_TRUE(Until([&] { return ListFile("songlist_5_1_20.jsn"); })) << vokari_->Err();
+    Settle(window);
+    const std::vector<std::string> ids = SongIds("songlist_5_1_20.jsn");
+    ASSERT_GE(ids.size(), 5u);
+    std::vector<std::vector<std::uint32_t>> idle;
+    {
+        const auto shot = Shot(window);
+        for (int row = 0; row < 5; ++row) {
+            idle.push_back(ButtonLook(shot, row));
+        }
+    }
+
+    // Three at once. Each button's looks while its song is not yet on disk,
+    // in the order they came, a repeat of the one before left out.
+    for (int row = 0; row < 3; ++row) {
+        Click(window, kRowButtonX, RowY(row));
+    }
+    std::vector<std::vector<std::vector<std::uint32_t>>> looks(3);
+    bool saved = false;
+    EXPECT_TRUE(Until(
+        [&] {
+            const auto shot = Shot(window);
+            bool all = true;
+            for (int row = 0; row < 3; ++row) {
+                if (Downloaded(ids[row])) {
+                    continue;
+                }
+                all = false;
+                auto look = ButtonLook(shot, row);
+                if (look != idle[row] && (looks[row].empty() || looks[row].back() != look)) {
+                    looks[row].push_back(std::move(look));
+                }
+            }
+            if (!saved && looks[0].size() >= 2) {
+                SaveScreen(window, "page-newest-downloading-en-US.png");
+                saved = true;
+            }
+            return all;
+        },
+        90000))
+        << "three songs downloaded: " << DownloadList();
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        std::printf("row %d: %zu progress looks\n", row, looks[row].size());
+        // "0%" when it starts, then at least two higher percentages.
+        EXPECT_GE(looks[row].size(), 3u) << "the progress text changed as the bytes came";
+        const std::set<std::vector<std::uint32_t>> distinct(looks[row].begin(), looks[row].end());
+        EXPECT_EQ(distinct.size(), looks[row].size()) << "no percentage came back: it only rose";
+        EXPECT_NE(ButtonLook(Shot(window), row), idle[row]) << "the sing button in its place";
+    }
+
+    // Cancelled, then "no": the download goes on and completes.
+    Click(window, kRowButtonX, RowY(3));
+    ASSERT_TRUE(Until([&] { return ButtonLook(Shot(window), 3) != idle[3]; }, 10000));
+    platform::SleepMs(1500);  // some bytes in
+    Click(window, kRowButtonX, RowY(3));
+    ASSERT_TRUE(Answer(window, kNoX, kNoY)) << "the cancel question";
+    EXPECT_TRUE(Until([&] { return Downloaded(ids[3]); }, 60000))
+        << "resumed and completed: " << DownloadList();
+
+    // Cancelled, then "yes": it stops; nothing of it arrives, the button is
+    // back to its idle text.
+    Click(window, kRowButtonX, RowY(4));
+    ASSERT_TRUE(Until([&] { return ButtonLook(Shot(window), 4) != idle[4]; }, 10000));
+    platform::SleepMs(1500);
+    Click(window, kRowButtonX, RowY(4));
+    ASSERT_TRUE(Answer(window, kYesX, kYesY)) << "the cancel question";
+    EXPECT_TRUE(Until([&] { return ButtonLook(Shot(window), 4) == idle[4]; }, 10000))
+        << "the button shows its idle text again";
+    // Longer than the whole song would take.
+    platform::SleepMs(kPacedSongMs + 2000);
+    EXPECT_FALSE(Exists(SongFile(ids[4]).string()));
+    EXPECT_EQ(DownloadList().find("\"a1\":\"" + ids[4] + "\""), std::string::npos)
+        << DownloadList();
+    EXPECT_TRUE(Downloaded(ids[3]));
+    EXPECT_EQ(ButtonLook(Shot(window), 4), idle[4]);
+}

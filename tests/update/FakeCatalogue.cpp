@@ -6,6 +6,7 @@
 namespace update_test {
 
 FakeCatalogue::~FakeCatalogue() {
+    release_.Set();
     Join();
 }
 
@@ -42,6 +43,9 @@ bool FakeCatalogue::RequestVersion(std::wstring& name, const std::wstring& /*cur
     }
     Join();
     worker_ = std::thread([this, name] {
+        if (holdAnswer) {
+            release_.Wait();
+        }
         std::lock_guard lock(lock_);
         answered_ = versionResult == 0;
         if (listener_ != nullptr) {
@@ -85,7 +89,9 @@ void FakeUi::RunWaiting(std::wstring_view promptKey, bool /*progress*/,
     }
     switch (jobMode) {
         case JobMode::Run:
+            waiting_ = true;
             std::thread(job).join();  // on a worker, as the waiting dialog does
+            waiting_ = false;
             break;
         case JobMode::Skip:
             break;
@@ -104,6 +110,9 @@ FakeUi::~FakeUi() {
 }
 
 int FakeUi::ShowUpdateOffer(std::wstring_view version, std::wstring_view content, bool forced) {
+    if (whileOffering) {
+        whileOffering();
+    }
     offers.push_back(std::wstring(version) + L"|" + std::wstring(content) + L"|" +
                      (forced ? L"forced" : L"asked"));
     return offerAnswer;

@@ -4,6 +4,7 @@
 // what the version manager asked. The settings, user interface and
 // launcher fakes record what they were told.
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "catalogue/DownloadManager.h"
+#include "platform/thread/Event.h"
 #include "update/InstallerLauncher.h"
 #include "update/UpdateSettings.h"
 #include "update/UpdateUi.h"
@@ -25,6 +27,9 @@ class FakeCatalogue final : public IDownloadManager {
     std::optional<std::string> answer;
     bool answerCached = false;  // answered at once from the cache
     int versionResult = 0;      // result of the request when not cached
+    // A slow server: the answer waits until ReleaseAnswer.
+    bool holdAnswer = false;
+    void ReleaseAnswer() { release_.Set(); }
     // The package download: refused, or written and reported with `result`.
     bool refuseDownload = false;
     // The download is queued but never reported.
@@ -93,6 +98,7 @@ class FakeCatalogue final : public IDownloadManager {
     std::mutex lock_;
     IDownloadManagerListener* listener_ = nullptr;
     std::atomic<bool> answered_{false};  // the answer is in the "cache"
+    platform::Event release_{platform::Event::Mode::ManualReset};
     std::thread worker_;
 };
 
@@ -124,12 +130,21 @@ class FakeUi final : public update::IUpdateUi {
                     const std::function<void()>& job) override;
     void PostProgress(int percent) override;
     void PostInstall() override { ++installs; }
-    void PostDownloadFailed(int result) override { failures.push_back(result); }
+    void PostDownloadFailed(int result) override {
+        failuresWhileWaiting += waiting_ ? 1 : 0;
+        failures.push_back(result);
+    }
+    std::atomic<int> versionChecks{0};
+    void PostVersionChecked() override { ++versionChecks; }
+    // Failures reported while a waiting dialog still ran its job: a message
+    // box opened then would be closed with the dialog.
+    std::atomic<int> failuresWhileWaiting{0};
 
     // The offers shown ("<version>|<content>|forced or asked") and the
     // answer each gets.
     std::vector<std::wstring> offers;
     int offerAnswer = update::kAnswerYes;
+    std::function<void()> whileOffering;  // runs while the offer is shown
     int ShowUpdateOffer(std::wstring_view version, std::wstring_view content, bool forced) override;
     // The message boxes shown ("<style>|<key>|<detail>|<type>") and the
     // answer each gets.
@@ -139,6 +154,8 @@ class FakeUi final : public update::IUpdateUi {
                     int type) override;
 
   private:
+    std::atomic<bool> waiting_{false};
+
     std::mutex lock_;
     std::vector<std::thread> left_;
 };

@@ -91,6 +91,19 @@ TEST_F(SelfUpdateTest, AWrongHashInstallsNothing) {
     EXPECT_EQ(UserData(), before);
 }
 
+// A version answer kept from an earlier run never hides the version the
+// service offers now.
+TEST_F(SelfUpdateTest, AKeptVersionAnswerDoesNotHideTheNewest) {
+    auto service = StartService("");
+    fs::create_directories(DataFolder() / "list");
+    testing_support::WriteText(DataFolder() / "list" / "checkversion.jsn",
+                               R"({"current_version":"0.38","content":"","app_url":"",)"
+                               R"("force":0,"file_hash":""})");
+    Child check({(kBin / "vokari-cli").string(), "update", "--check"}, Env());
+    ASSERT_EQ(check.Wait(60000), 0) << check.Err();
+    EXPECT_EQ(check.Out(), "program 0.38\nserver 0.40\nnewer yes\n");
+}
+
 // A service that refuses or never answers offers nothing and leaves
 // nothing behind; a silent one is given up on after the transfer's
 // time-outs, not after the version request's 200 s.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "platform/text/Utf.h"
@@ -135,17 +136,47 @@ TEST_F(UpdateFlowTest, CheckNowFetchesOnceAndOffersOnlyANewerVersion) {
     ui_.offerAnswer = update::kAnswerNo;
     catalogue_.answerCached = false;
     auto v = Make();
-    EXPECT_TRUE(v->CheckNow());
+    EXPECT_EQ(v->CheckNow(), CAppVersion::CheckResult::Offered);
     EXPECT_EQ(ui_.prompts, std::vector<std::wstring>{L"ml_About_GetWebVersion"});
     EXPECT_EQ(ui_.offers.size(), 1u);
     const int requests = catalogue_.versionRequests;
-    EXPECT_TRUE(v->CheckNow());
+    EXPECT_EQ(v->CheckNow(), CAppVersion::CheckResult::Offered);
     EXPECT_EQ(catalogue_.versionRequests, requests) << "a received version is not fetched again";
 
     auto current = Make(L"0.40");
-    EXPECT_FALSE(current->CheckNow());
+    EXPECT_EQ(current->CheckNow(), CAppVersion::CheckResult::Current);
     EXPECT_EQ(ui_.offers.size(), 2u);
 }
+
+// No answer, or an answer without a version, is never called "current":
+// the result code of the request says what went wrong.
+struct NoAnswerCase {
+    const char* what;
+    std::optional<std::string> answer;
+    int versionResult;
+    int expectedResult;
+};
+
+class CheckNowWithoutAnswerTest : public UpdateFlowTest,
+                                  public ::testing::WithParamInterface<NoAnswerCase> {};
+
+TEST_P(CheckNowWithoutAnswerTest, SaysSo) {
+    const NoAnswerCase& c = GetParam();
+    catalogue_.answer = c.answer;
+    catalogue_.answerCached = false;
+    catalogue_.versionResult = c.versionResult;
+    auto v = Make();
+    EXPECT_EQ(v->CheckNow(), CAppVersion::CheckResult::NoAnswer);
+    EXPECT_EQ(v->VersionResult(), c.expectedResult);
+    EXPECT_TRUE(ui_.offers.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CheckNowWithoutAnswerTest,
+    ::testing::Values(NoAnswerCase{"disconnected", "{}", 1, 1}, NoAnswerCase{"busy", "{}", 2, 2},
+                      NoAnswerCase{"silent", std::nullopt, 0, 2},
+                      NoAnswerCase{"no_version_in_it", R"({"content":"x"})", 0, 0}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 // The start-up check over program, server and downloaded versions.
 struct StartCase {

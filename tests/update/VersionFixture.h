@@ -21,6 +21,7 @@ class VersionFixture : public ::testing::Test {
         options.programVersion = std::move(programVersion);
         options.versionWaitMs = 2000;
         options.downloadWaitMs = 2000;
+        options.startVersionWaitMs = 500;
         return std::make_unique<update::CAppVersion>(catalogue_, settings_, ui_, launcher_,
                                                      options);
     }

@@ -210,6 +210,49 @@ TEST_F(VersionUpdateDialogTest, AboutPageOffersANewerVersion) {
     EXPECT_TRUE(texts_.boxes.empty());
 }
 
+// The button cannot be pressed again while its check runs (its dialogs run
+// nested loops), and works again afterwards.
+TEST_F(VersionUpdateDialogTest, AboutPageButtonIsDisabledWhileItsCheckRuns) {
+    ui_.offerAnswer = update::kAnswerNo;
+    CUIDialog* about = nullptr;
+    std::vector<bool> enabled;
+    ui_.whileOffering = [&] {
+        enabled.push_back(CBaseHandler::FindElementIn(*about, L"BtnCheckVersion")->IsEnabledSelf());
+    };
+    dialogs_->onOpen = [&](CUIDialog& dialog) {
+        about = &dialog;
+        for (int i = 0; i < 2; ++i) {
+            Click(dialog, L"BtnCheckVersion");
+            while (loop_.RunPending()) {
+            }
+        }
+        enabled.push_back(CBaseHandler::FindElementIn(dialog, L"BtnCheckVersion")->IsEnabledSelf());
+        dialog.EndDialog(2);
+    };
+    CUIDialog dialog(loop_, L"About");
+    dialog.DoModal();
+    EXPECT_EQ(enabled, (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(ui_.offers.size(), 2u);
+}
+
+// A server that does not answer is reported with the request's network
+// error, never as "this is the current version".
+TEST_F(VersionUpdateDialogTest, AboutPageReportsAServerWithoutAnswer) {
+    texts_.entries[L"ml_About_CurrentVersion"] = L"Current version";
+    texts_.entries[L"ml_Error_Network_Disconnect_Title"] = L"No internet connection";
+    catalogue_.answerCached = false;
+    catalogue_.versionResult = 1;
+    auto offline = MakeVersion();
+    update::SetVersionManager(offline.get());
+    CheckFromAbout();
+    EXPECT_TRUE(ui_.offers.empty());
+    EXPECT_EQ(texts_.boxes,
+              std::vector<std::wstring>{std::to_wstring(CBaseHandler::kStyleTitleAndText) +
+                                        L"|No internet connection|" +
+                                        std::to_wstring(CBaseHandler::kTypeError) + L"|360,185"});
+    offline.reset();
+}
+
 TEST_F(VersionUpdateDialogTest, AboutPageNamesTheCurrentVersion) {
     texts_.entries[L"ml_About_CurrentVersion"] = L"Current version";
     auto current = MakeVersion(L"0.40");

@@ -225,7 +225,9 @@ Answer DemoCatalogue::Handle(const std::string& target, const std::string& range
         a.stall = true;
         return a;
     }
-    Answer a = path.rfind("/api/", 0) == 0 ? Catalogue(path, query) : File(path, range);
+    const bool catalogue = path.rfind("/api/", 0) == 0;
+    Answer a = catalogue ? Catalogue(path, query) : File(path, range);
+    a.paced = !catalogue;
     a.dropHalf = f == Failure::Drop && a.status / 100 == 2;
     return a;
 }

@@ -34,6 +34,7 @@ struct Answer {
     std::string extraHeaders;
     bool stall = false;     // send nothing, keep the connection
     bool dropHalf = false;  // send half the body, then close
+    bool paced = false;     // a file's bytes: sent at the service's rate, if it has one
 };
 
 // How the service misbehaves when told to.

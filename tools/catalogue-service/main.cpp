@@ -3,6 +3,7 @@
 //   vokari-demo-catalogue [--port N] [--content DIR] [--songs N]
 //                         [--fail MODE] [--port-file PATH]
 //                         [--offer VERSION] [--force] [--package-from DIR]
+//                         [--rate BYTES_PER_SECOND]
 //
 // Listens on 127.0.0.1: the catalogue server on N, the file server on N+1
 // and the music server on N+2 (N = 18080 by default, which is where the
@@ -20,6 +21,11 @@
 // the programs): the setup program and the program folder with VERSION in
 // it. Without it the answer says that the program's own version is the
 // newest.
+//
+// With --rate the bytes of files (icons, lyrics, backing tracks, the
+// package) go out no faster than that, in small chunks, so that a
+// download's progress can be watched; the service still ends at once when
+// told to.
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -31,6 +37,7 @@
 #include <vector>
 
 #include "catalogue-service/DemoCatalogue.h"
+#include "catalogue-service/PacedSender.h"
 #include "platform/folders/Folders.h"
 #include "platform/net/Socket.h"
 #include "platform/text/Utf.h"
@@ -79,8 +86,19 @@ std::string HeaderValue(const std::string& head, const std::string& name) {
     return head.substr(start, head.find("\r\n", start) - start);
 }
 
-void Serve(platform::TcpSocket socket, demo::DemoCatalogue& catalogue,
-           const platform::Event& stop) {
+// Sends a body, at the given rate when it is a file's.
+void SendBody(platform::TcpSocket& socket, std::string_view body, bool paced,
+              std::int64_t bytesPerSecond, const platform::Event& stop) {
+    demo::SendAtRate(
+        body, paced ? bytesPerSecond : 0,
+        [&](std::string_view chunk) {
+            return socket.SendAll(chunk, &stop, 10000) == platform::NetStatus::Ok;
+        },
+        [&](int ms) { return !const_cast<platform::Event&>(stop).Wait(ms); });
+}
+
+void Serve(platform::TcpSocket socket, demo::DemoCatalogue& catalogue, const platform::Event& stop,
+           std::int64_t bytesPerSecond) {
     std::string head;
     char chunk[4096];
     while (head.find("\r\n\r\n") == std::string::npos) {
@@ -117,7 +135,7 @@ void Serve(platform::TcpSocket socket, demo::DemoCatalogue& catalogue,
         body = body.substr(0, body.size() / 2);
     }
     if (socket.SendAll(header, &stop, 10000) == platform::NetStatus::Ok) {
-        socket.SendAll(body, &stop, 10000);
+        SendBody(socket, body, a.paced, bytesPerSecond, stop);
     }
 }
 
@@ -127,6 +145,7 @@ int main(int argc, char** argv) {
     int port = 18080;
     std::string content, portFile;
     int songs = 25;
+    std::int64_t bytesPerSecond = 0;
     demo::Failure failure = demo::Failure::None;
     demo::UpdateOffer offer;
     bool offering = false;
@@ -145,6 +164,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--offer" && hasValue) {
             offering = true;
             offer.version = argv[++i];
+        } else if (arg == "--rate" && hasValue) {
+            bytesPerSecond = std::max(0LL, std::atoll(argv[++i]));
         } else if (arg == "--force") {
             offer.forced = true;
         } else if (arg == "--package-from" && hasValue) {
@@ -161,7 +182,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr,
                          "usage: vokari-demo-catalogue [--port N] [--content DIR] [--songs N] "
                          "[--fail MODE] [--port-file PATH] [--offer VERSION] [--force] "
-                         "[--package-from DIR]\n");
+                         "[--package-from DIR] [--rate BYTES_PER_SECOND]\n");
             return 2;
         }
     }
@@ -211,7 +232,8 @@ int main(int argc, char** argv) {
                 const platform::NetStatus st = listener->Accept(s, &stop, 200);
                 if (st == platform::NetStatus::Ok) {
                     std::lock_guard lock(workersLock);
-                    workers.emplace_back(Serve, std::move(s), std::ref(catalogue), std::cref(stop));
+                    workers.emplace_back(Serve, std::move(s), std::ref(catalogue), std::cref(stop),
+                                         bytesPerSecond);
                 } else if (st == platform::NetStatus::Stopped) {
                     return;
                 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "evaluation/views/GradientFill.h"
+#include "evaluation/views/ResultGeometry.h"
 #include "platform/draw/FontTable.h"
 
 using evaluation::views::FillGradient;
@@ -14,6 +15,7 @@ using evaluation::views::GradientStop;
 using evaluation::views::kItemMs;
 using evaluation::views::kLowestMark;
 using evaluation::views::kLowestNote;
+using evaluation::views::Overlaps;
 using evaluation::views::Rgba;
 using platform::Brush;
 using platform::Pen;
@@ -34,6 +36,9 @@ constexpr float kBandWidth = 20;
 constexpr float kArrowLift = 11;
 constexpr float kMarkDrop = 10;
 constexpr std::size_t kNotesReserved = 2048;
+// The sung line's points over the graph's span, with room for its breaks.
+constexpr auto kSungOpsReserved =
+    static_cast<std::size_t>(2 * evaluation::views::kGraphSpanMs / kItemMs);
 
 RectF AsRect(const evaluation::views::GraphRect& r) {
     return {static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.Width()),
@@ -60,8 +65,13 @@ void CPitchGraphView::Setup(const evaluation::views::GraphRect& graph,
     strip_.SetRange(range);
     SetPosition(positionMs_);
     notes_.reserve(kNotesReserved);
+    sungLine_.Reserve(kSungOpsReserved);
     BuildGridLayer();
     BuildBarSprites();
+    graphPresent_ =
+        PresentSprite(static_cast<float>(graph.Height()), kPresentLineWidth, Rgba(255, 255, 255));
+    stripPresent_ = PresentSprite(static_cast<float>(kStripBottom - kStripTop), kStripLineWidth,
+                                  Rgba(0, 255, 255));
 
     const float half = static_cast<float>(graph.Height()) / 2;
     title_.SetFont(TextFont(14));
@@ -127,13 +137,48 @@ void CPitchGraphView::BuildGridLayer() {
     FillGradient(g, {0, 0, w, h}, GradientDirection::TopToBottom, fade);
 }
 
+platform::Surface CPitchGraphView::PresentSprite(float height, float lineWidth,
+                                                 platform::Color colour) {
+    // The present x never moves: the line and its band are drawn once at
+    // the sprite's x kBandWidth, as far right as the line reaches.
+    platform::Surface sprite(static_cast<int>(kBandWidth + std::ceil(lineWidth / 2)),
+                             static_cast<int>(std::ceil(height)));
+    if (sprite.Valid()) {
+        platform::Graphics g(sprite);
+        PaintPresent(g, kBandWidth, 0, height, lineWidth, colour);
+    }
+    return sprite;
+}
+
 void CPitchGraphView::Paint(platform::Graphics& g) {
-    if (!switches_.graph || pictures_ == nullptr) {
+    PaintBackdrop(g);
+    PaintMoving(g);
+}
+
+void CPitchGraphView::PaintBackdrop(platform::Graphics& g) {
+    if (Shown() && gridLayer_.Valid()) {
+        const RectF area = AsRect(graph_.Rect());
+        g.DrawImage(gridLayer_, area.x, area.y);
+    }
+}
+
+void CPitchGraphView::PaintMoving(platform::Graphics& g) {
+    if (!Shown()) {
         return;
     }
-    PaintGraph(g);
-    PaintCounter(g);
-    PaintStrip(g);
+    const RectF damaged = g.ClipBounds();
+    if (Overlaps(damaged, AsRect(graph_.Rect()))) {
+        PaintGraph(g);
+    }
+    const evaluation::views::GraphRect& r = graph_.Rect();
+    const RectF counter{static_cast<float>(r.right - kCounterWidth), static_cast<float>(r.top),
+                        kCounterWidth, static_cast<float>(counterLayer_.Height())};
+    if (Overlaps(damaged, counter)) {
+        PaintCounter(g);
+    }
+    if (Overlaps(damaged, AsRect(strip_.Rect()))) {
+        PaintStrip(g);
+    }
 }
 
 bool CPitchGraphView::OnNote(int timeMs) const {
@@ -161,9 +206,6 @@ void CPitchGraphView::CollectNotes(int fromMs, int toMs) {
 
 void CPitchGraphView::PaintGraph(platform::Graphics& g) {
     const RectF area = AsRect(graph_.Rect());
-    if (gridLayer_.Valid()) {
-        g.DrawImage(gridLayer_, area.x, area.y);
-    }
     if (data_ == nullptr) {
         return;
     }
@@ -175,8 +217,7 @@ void CPitchGraphView::PaintGraph(platform::Graphics& g) {
     if (switches_.sung) {
         PaintSung(g);
     }
-    PaintPresent(g, graph_.PresentX(), area.y, area.y + area.height, kPresentLineWidth,
-                 Rgba(255, 255, 255));
+    DrawPresent(g, graphPresent_, graph_);
     PaintArrow(g);
     PaintMarks(g);
     g.Restore();
@@ -282,7 +323,9 @@ void CPitchGraphView::PaintSung(platform::Graphics& g) {
         graph_.Y(static_cast<float>(graph_.TopCode())) + graph_.CodeHeight(kSungMarginCodes);
     const float bottom =
         static_cast<float>(graph_.Rect().bottom) - graph_.CodeHeight(kSungMarginCodes);
-    platform::Path line;
+    // One path, kept between paints: once grown it allocates nothing.
+    platform::Path& line = sungLine_;
+    line.Clear();
     bool open = false;
     for (int i = first; i < last; ++i) {
         const evaluation::TimelineItem item = data_->TimelineAt(i);
@@ -313,6 +356,13 @@ void CPitchGraphView::PaintPresent(platform::Graphics& g, float x, float top, fl
     FillGradient(g, {x - kBandWidth, top, kBandWidth - 1, bottom - top},
                  GradientDirection::LeftToRight, stops);
     g.DrawLine({x, top}, {x, bottom}, Pen{colour, width});
+}
+
+void CPitchGraphView::DrawPresent(platform::Graphics& g, const platform::Surface& sprite,
+                                  const evaluation::views::GraphScale& scale) {
+    if (sprite.Valid()) {
+        g.DrawImage(sprite, scale.PresentX() - kBandWidth, static_cast<float>(scale.Rect().top));
+    }
 }
 
 void CPitchGraphView::PaintArrow(platform::Graphics& g) {
@@ -354,21 +404,37 @@ void CPitchGraphView::PaintMarks(platform::Graphics& g) {
     }
 }
 
-void CPitchGraphView::PaintCounter(platform::Graphics& g) {
-    const evaluation::views::GraphRect& r = graph_.Rect();
-    const auto left = static_cast<float>(r.right - kCounterWidth);
-    const auto top = static_cast<float>(r.top);
-    evaluation::views::DrawPicture(g, pictures_->featuresBg, left, top);
+void CPitchGraphView::BuildCounterLayer(int counted) {
+    // Panel coordinates: the panel's left and the graph's top at 0, 0.
+    count_.SetText(std::to_wstring(counted));
+    shownCount_ = counted;
+    const int height = std::max(graph_.Rect().Height(),
+                                pictures_->featuresBg ? pictures_->featuresBg->Height() : 0);
+    if (counterLayer_.Width() != kCounterWidth || counterLayer_.Height() != height) {
+        counterLayer_ = platform::Surface(kCounterWidth, height);
+    }
+    if (!counterLayer_.Valid()) {
+        return;
+    }
+    platform::Graphics g(counterLayer_);
+    g.Clear(Rgba(0, 0, 0, 0));
+    evaluation::views::DrawPicture(g, pictures_->featuresBg, 0, 0);
     const Brush white = Brush::Solid(Rgba(255, 255, 255));
-    title_.Draw(g, {left + 10, top + 5}, white);
-    unit_.Draw(g, {static_cast<float>(r.right) - 20, top + 65}, white);
+    title_.Draw(g, {10, 5}, white);
+    unit_.Draw(g, {kCounterWidth - 20, 65}, white);
+    count_.Draw(g, {0, 30}, white);
+}
+
+void CPitchGraphView::PaintCounter(platform::Graphics& g) {
     const int counted = data_ != nullptr ? data_->CountedEvents(positionMs_) : 0;
     if (counted != shownCount_) {
-        // The layout is redone only when the number changes.
-        count_.SetText(std::to_wstring(counted));
-        shownCount_ = counted;
+        BuildCounterLayer(counted);
     }
-    count_.Draw(g, {left, top + 30}, white);
+    const evaluation::views::GraphRect& r = graph_.Rect();
+    if (counterLayer_.Valid()) {
+        g.DrawImage(counterLayer_, static_cast<float>(r.right - kCounterWidth),
+                    static_cast<float>(r.top));
+    }
 }
 
 void CPitchGraphView::PaintStrip(platform::Graphics& g) {
@@ -395,8 +461,7 @@ void CPitchGraphView::PaintStrip(platform::Graphics& g) {
         paintLines(Brush::Solid(Rgba(0, 49, 82, 0.9f)));
         g.Restore();
     }
-    PaintPresent(g, strip_.PresentX(), area.y, area.y + area.height, kStripLineWidth,
-                 Rgba(0, 255, 255));
+    DrawPresent(g, stripPresent_, strip_);
     if (data_ != nullptr) {
         PaintStripMarks(g);
     }

@@ -6,9 +6,12 @@
 // melody strip (16 s across) with the small marks, and the counter of
 // expression events at the graph's right end.
 //
-// Set up once per layout (pictures, text layouts and the cached grid layer
-// are made there, never per paint); the data source is set for live or
-// replay data. Only the user-interface thread uses a view.
+// Set up once per layout: the pictures that do not move (the grid layer,
+// the present lines with their bands, the counter with its texts) are drawn
+// there into layers of their own and only copied at each paint; no text is
+// laid out per paint (the counter's number only when it changes). The data
+// source is set for live or replay data. Only the user-interface thread
+// uses a view.
 #include <string>
 #include <vector>
 
@@ -50,8 +53,14 @@ class CPitchGraphView {
     void SetPosition(int positionMs);
     int Position() const { return positionMs_; }
 
-    // The graph, the counter and the strip.
+    bool Shown() const { return switches_.graph && pictures_ != nullptr; }
+    // The graph, the counter and the strip: PaintBackdrop then PaintMoving.
     void Paint(platform::Graphics& g);
+    // The graph's ground, fill, grid and fade, which never change: a caller
+    // that keeps a picture of the whole area draws this into it once.
+    void PaintBackdrop(platform::Graphics& g);
+    // Everything over the backdrop; parts outside g's clip are skipped.
+    void PaintMoving(platform::Graphics& g);
     // The current level of the gauge (0..100 as the data gives it).
     float Level() const;
 
@@ -68,6 +77,9 @@ class CPitchGraphView {
     };
     void BuildGridLayer();
     void BuildBarSprites();
+    // The present line with its band, x at the sprite's kBandWidth.
+    static platform::Surface PresentSprite(float height, float lineWidth, platform::Color colour);
+    void BuildCounterLayer(int counted);
     // A note's rounded bar in box; sung: with the past colours over it.
     static void PaintBarShape(platform::Graphics& g, const platform::RectF& box, float half,
                               bool sung);
@@ -79,8 +91,10 @@ class CPitchGraphView {
     void PaintGraph(platform::Graphics& g);
     void PaintBars(platform::Graphics& g);
     void PaintSung(platform::Graphics& g);
-    void PaintPresent(platform::Graphics& g, float x, float top, float bottom, float width,
-                      platform::Color colour);
+    static void PaintPresent(platform::Graphics& g, float x, float top, float bottom, float width,
+                             platform::Color colour);
+    void DrawPresent(platform::Graphics& g, const platform::Surface& sprite,
+                     const evaluation::views::GraphScale& scale);
     void PaintArrow(platform::Graphics& g);
     void PaintMarks(platform::Graphics& g);
     void PaintCounter(platform::Graphics& g);
@@ -100,9 +114,14 @@ class CPitchGraphView {
     platform::Surface barAhead_;
     platform::Surface barSung_;
     int barCap_ = 0;
+    platform::Surface graphPresent_;
+    platform::Surface stripPresent_;
     std::vector<Note> notes_;
+    platform::Path sungLine_;
     platform::TextLayout title_;
     platform::TextLayout unit_;
     platform::TextLayout count_;
+    // The counter's picture, titles and number; redrawn when they change.
+    platform::Surface counterLayer_;
     int shownCount_ = -1;
 };

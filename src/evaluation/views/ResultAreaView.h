@@ -8,7 +8,10 @@
 //
 // The area's coordinates start at its top-left corner; Paint translates to
 // the rectangle given. Set up once per layout: pictures, text layouts and
-// cached layers are made there. Only the user-interface thread uses it.
+// cached layers are made there; the black ground with the background picture
+// (and the graph's backdrop for singing) is one layer that each paint
+// copies. A paint draws only the parts that meet the graphics' clip. Only
+// the user-interface thread uses it.
 #include <functional>
 #include <string>
 
@@ -22,7 +25,15 @@
 
 class ResultAreaView {
   public:
-    enum class Phase { Singing, Preparing, Results };
+    enum class Phase {
+        Singing,
+        // The song is loading: the waiting animation with "loading".
+        Loading,
+        // The results are prepared: the waiting animation with "analysis"
+        // after a live performance, "loading" in a replay.
+        Preparing,
+        Results
+    };
     struct Frame {
         int positionMs = 0;
         bool songStarted = false;
@@ -37,7 +48,8 @@ class ResultAreaView {
     // the text layouts.
     void Setup(const std::wstring& programFolder, bool large,
                evaluation::views::ResultCaptions captions);
-    // Live data (timer and "IDS_STATIC_ANALYSIS") or replay data.
+    // Live data (the timer, and "analysis" while the results are prepared)
+    // or replay data.
     void SetLive(bool live) { live_ = live; }
     void SetPhase(Phase phase);
     Phase CurrentPhase() const { return phase_; }
@@ -51,8 +63,12 @@ class ResultAreaView {
                const LyricPainter& lyrics = {});
     // The waiting picture the next paint shows (0..7).
     int WaitingFrame() const { return waitingFrame_; }
+    // The waiting animation's text in the current phase and mode.
+    const std::wstring& WaitingCaption() const;
 
   private:
+    void BuildGrounds();
+    void PaintGround(platform::Graphics& g, const platform::RectF& area);
     void PaintWaiting(platform::Graphics& g);
     void PaintTime(platform::Graphics& g, int positionMs);
     void PaintGauge(platform::Graphics& g);
@@ -65,6 +81,9 @@ class ResultAreaView {
     Phase phase_ = Phase::Singing;
     bool live_ = true;
     int waitingFrame_ = 0;
+    // Black with the background picture; and with the graph's backdrop.
+    platform::Surface ground_;
+    platform::Surface singingGround_;
     platform::TextLayout waitingText_;
     platform::TextLayout time_;
     int shownSeconds_ = -1;

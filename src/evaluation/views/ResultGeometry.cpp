@@ -54,4 +54,9 @@ ScoreGlyphs TotalScoreGlyphs(float total, platform::PointF start) {
     return out;
 }
 
+bool Overlaps(const platform::RectF& a, const platform::RectF& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+}
+
 }  // namespace evaluation::views

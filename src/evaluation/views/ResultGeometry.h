@@ -41,4 +41,8 @@ struct ScoreGlyphs {
 };
 ScoreGlyphs TotalScoreGlyphs(float total, platform::PointF start);
 
+// Whether two rectangles share some area: a part outside the area a paint
+// may change is not drawn.
+bool Overlaps(const platform::RectF& a, const platform::RectF& b);
+
 }  // namespace evaluation::views

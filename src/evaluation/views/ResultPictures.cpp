@@ -40,6 +40,13 @@ ResultPictures ResultPictures::Load(const std::wstring& programFolder, bool larg
     return p;
 }
 
+platform::RectF PictureBox(const Picture& picture, float x, float y) {
+    if (!picture) {
+        return {x, y, 0, 0};
+    }
+    return {x, y, static_cast<float>(picture->Width()), static_cast<float>(picture->Height())};
+}
+
 void DrawPicture(platform::Graphics& g, const Picture& picture, float x, float y, float opacity) {
     if (picture) {
         g.DrawImage(picture->Frame(0), x, y, opacity);

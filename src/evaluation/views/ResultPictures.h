@@ -27,6 +27,10 @@ struct ResultPictures {
     static ResultPictures Load(const std::wstring& programFolder, bool large);
 };
 
+// The rectangle picture covers with its top-left corner at (x, y); empty
+// for a null one.
+platform::RectF PictureBox(const Picture& picture, float x, float y);
+
 // Draws picture with its top-left corner at (x, y); nothing for a null one.
 void DrawPicture(platform::Graphics& g, const Picture& picture, float x, float y,
                  float opacity = 1);

@@ -6,6 +6,7 @@ CResultAreaAdapter::CResultAreaAdapter() : live_(GetScoreEngine()) {}
 
 void CResultAreaAdapter::Setup(const KaraokeAreaSetup& setup) {
     replayMode_ = setup.replay;
+    sang_ = false;
     recordFolder_ = setup.recordFolder;
     view_.Setup(setup.programFolder, setup.largeLayout,
                 evaluation::views::ResultCaptions::Load(setup.programFolder, setup.languageCode));
@@ -21,6 +22,7 @@ void CResultAreaAdapter::Setup(const KaraokeAreaSetup& setup) {
 void CResultAreaAdapter::SetPosition(int positionMs, bool started) {
     frame_.positionMs = positionMs;
     frame_.songStarted = started;
+    sang_ = sang_ || started;
     // Before the song starts the key may still change, and the graph's
     // range with it.
     if (!replayMode_ && !started) {
@@ -54,7 +56,9 @@ void CResultAreaAdapter::Paint(platform::Graphics& g, const platform::Rect& area
                                const std::function<void(platform::Graphics&)>& lyrics) {
     switch (phase) {
         case KaraokeAreaPhase::kWaiting:
-            view_.SetPhase(ResultAreaView::Phase::Preparing);
+            // Before the song has started the wait is for the song itself.
+            view_.SetPhase(sang_ ? ResultAreaView::Phase::Preparing
+                                 : ResultAreaView::Phase::Loading);
             break;
         case KaraokeAreaPhase::kResults:
             view_.SetPhase(ResultAreaView::Phase::Results);

@@ -24,5 +24,7 @@ class CResultAreaAdapter final : public IKaraokeAreaView {
     evaluation::views::ReplayPitchGraphData replay_;
     std::wstring recordFolder_;
     bool replayMode_ = false;
+    // The song has started since set-up: a wait now is for the results.
+    bool sang_ = false;
     ResultAreaView::Frame frame_;
 };

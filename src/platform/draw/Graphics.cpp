@@ -123,6 +123,16 @@ void Graphics::ResetClip() {
     cairo_reset_clip(Cr(cr_));
 }
 
+RectF Graphics::ClipBounds() const {
+    double x0 = 0;
+    double y0 = 0;
+    double x1 = 0;
+    double y1 = 0;
+    cairo_clip_extents(Cr(cr_), &x0, &y0, &x1, &y1);
+    return {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0),
+            static_cast<float>(y1 - y0)};
+}
+
 void Graphics::SetSmoothing(Smoothing smoothing) {
     cairo_set_antialias(
         Cr(cr_), smoothing == Smoothing::None ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);

@@ -53,6 +53,10 @@ class Path {
     void AddRoundedRect(const RectF& rect, float radius);
     void AddEllipse(const RectF& rect);
     bool Empty() const { return ops_.empty(); }
+    // Empties the path but keeps its storage, so that a path rebuilt at
+    // every paint allocates nothing once it has grown.
+    void Clear() { ops_.clear(); }
+    void Reserve(std::size_t ops) { ops_.reserve(ops); }
 
   private:
     friend class Graphics;
@@ -157,6 +161,9 @@ class Graphics {
     void ClipRect(const RectF& rect);
     void ClipPath(const Path& path);
     void ResetClip();
+    // The box around the current clip in user coordinates: what a paint
+    // can change, so that parts outside it need not be drawn.
+    RectF ClipBounds() const;
 
     void SetSmoothing(Smoothing smoothing);
     void SetInterpolation(Interpolation interpolation);
