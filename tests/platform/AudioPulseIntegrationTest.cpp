@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -47,6 +48,12 @@ bool OnPath(const char* program) {
         at = end + 1;
     }
     return false;
+}
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 class SoundServer {
@@ -187,6 +194,7 @@ TEST(AudioPulseIntegration, ToneRenderedThroughTheServerComesBackInTheCapture) {
     std::vector<std::int16_t> captured;
     captured.reserve(48000 * 2 * 5);
     HResult captureError = kOk;
+    const double cpuBefore = ThreadCpuSeconds();
     for (int periods = 0; periods < 250;) {  // 4 s
         const AudioWait w = capture->Wait(captureStop, 5000);
         if (w != AudioWait::Ready) {
@@ -208,6 +216,7 @@ TEST(AudioPulseIntegration, ToneRenderedThroughTheServerComesBackInTheCapture) {
         capture->ReleaseCapture(frames);
         ++periods;
     }
+    const double captureCpu = ThreadCpuSeconds() - cpuBefore;
     renderStop.Set();
     renderer.join();
     render->Stop();
@@ -243,6 +252,11 @@ TEST(AudioPulseIntegration, ToneRenderedThroughTheServerComesBackInTheCapture) {
     std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
     EXPECT_NEAR(48000.0 / periods[periods.size() / 2], 1000.0, 10.0);
     EXPECT_NEAR(peak, 16384.0, 16384.0 * 0.1);
+    // Waiting for a period sleeps: the server's plugin wakes the waiter at
+    // its own, smaller fragments, and a waiter that polled again at once
+    // would spin through the 4 s (a real-time thread so spinning starves the
+    // rest of the machine). Copying 250 periods takes a few ms.
+    EXPECT_LT(captureCpu, 0.4) << "seconds of processor time in 4 s of capture";
 }
 
 }  // namespace

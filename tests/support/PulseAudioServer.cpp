@@ -14,12 +14,13 @@ PulseAudioServer::PulseAudioServer(const fs::path& workDir, const std::string& n
     fs::create_directories(run_ / "pulse");
     fs::permissions(run_, fs::perms::owner_all, fs::perm_options::replace);
     socket_ = (run_ / "pulse" / "native").string();
-    server_ = Spawn(workDir_, name,
-                    "pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no "
-                    "-F /dev/null --load='module-native-protocol-unix socket=" +
-                        socket_ +
-                        " auth-anonymous=1' --load='module-null-sink sink_name=speakers' "
-                        "--load='module-null-sink sink_name=micsink'");
+    server_ =
+        Spawn(workDir_, name,
+              "pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no "
+              "-F /dev/null --load='module-native-protocol-unix socket=" +
+                  socket_ +
+                  " auth-anonymous=1' --load='module-null-sink sink_name=speakers rate=48000' "
+                  "--load='module-null-sink sink_name=micsink rate=48000'");
     const std::string pactl = "PULSE_SERVER='unix:" + socket_ + "' pactl ";
     running_ = WaitFor([&] { return Shell(pactl + "info >/dev/null 2>&1") == 0; }) &&
                Shell(pactl + "set-default-sink speakers && " + pactl +

@@ -29,6 +29,7 @@ struct AlsaStream {
     AudioDirection direction = AudioDirection::Render;
     std::uint32_t periodFrames = 0;
     std::uint32_t bytesPerFrame = 0;
+    std::uint32_t rate = 0;
     snd_pcm_uframes_t bufferFrames = 0;
     pollfd fds[kMaxPollFds + 1] = {};
     int deviceFds = 0;
@@ -98,6 +99,7 @@ HResult OpenStream(const AudioOpenRequest& request, AlsaStream** out) {
     s->direction = request.direction;
     s->periodFrames = request.periodFrames;
     s->bytesPerFrame = request.format.BytesPerFrame();
+    s->rate = request.format.sampleRate;
     const snd_pcm_stream_t dir = request.direction == AudioDirection::Capture
                                      ? SND_PCM_STREAM_CAPTURE
                                      : SND_PCM_STREAM_PLAYBACK;
@@ -241,6 +243,18 @@ HResult AlsaStop(AudioBackendState* state) {
     return err < 0 ? FromIoError(err) : kOk;
 }
 
+// How long the frames missing from a whole period take to arrive (at least
+// 1 ms, at most what is left of the wait); 0 when a period is there or the
+// device needs attention.
+int MissingMs(const AlsaStream* s, snd_pcm_sframes_t avail, int waitLeftMs) {
+    if (avail < 0 || static_cast<std::uint32_t>(avail) >= s->periodFrames || s->rate == 0) {
+        return 0;
+    }
+    const std::uint64_t missing = s->periodFrames - static_cast<std::uint32_t>(avail);
+    const int ms = static_cast<int>((missing * 1000 + s->rate - 1) / s->rate);
+    return std::max(1, waitLeftMs < 0 ? ms : std::min(ms, waitLeftMs));
+}
+
 AudioWait AlsaWait(AudioBackendState* state, int stopFd, int timeoutMs, HResult* error,
                    std::uint32_t* xruns) {
     AlsaStream* s = Of(state);
@@ -250,12 +264,18 @@ AudioWait AlsaWait(AudioBackendState* state, int stopFd, int timeoutMs, HResult*
         s->pendingXruns = 0;
         return result;
     };
+    // The device's descriptor may wake the thread while less than a period
+    // is there (the PulseAudio plugin wakes at its own fragment size, which
+    // can be smaller): after such a wake-up the thread sleeps for the rest of
+    // the period instead of spinning on a descriptor that stays ready.
+    int shortWakeMs = 0;
     for (;;) {
         // Shutdown wins over a ready device.
         pollfd stop{stopFd, POLLIN, 0};
-        if (poll(&stop, 1, 0) > 0 && (stop.revents & POLLIN) != 0) {
+        if (poll(&stop, 1, shortWakeMs) > 0 && (stop.revents & POLLIN) != 0) {
             return finish(AudioWait::Shutdown);
         }
+        shortWakeMs = 0;
         const snd_pcm_sframes_t avail = snd_pcm_avail_update(s->pcm);
         if (avail < 0) {
             if (!Recover(s, static_cast<int>(avail))) {
@@ -314,6 +334,9 @@ AudioWait AlsaWait(AudioBackendState* state, int stopFd, int timeoutMs, HResult*
         }
         // POLLERR (an xrun) and readiness are both sorted out by the checks
         // at the top of the loop.
+        if ((revents & (POLLIN | POLLOUT)) != 0 && (revents & POLLERR) == 0) {
+            shortWakeMs = MissingMs(s, snd_pcm_avail_update(s->pcm), wait);
+        }
     }
 }
 
