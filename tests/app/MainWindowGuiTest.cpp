@@ -65,13 +65,7 @@ constexpr Area kNoticeTitle{88, 212, 800, 36};
 constexpr Area kNoticeText{188, 258, 600, 80};
 
 fs::path WorkDir() {
-    static const fs::path dir = [] {
-        auto d = fs::path(VOKARI_BINARY_DIR) / "tmp" /
-                 ("MainWindowGui-" + std::to_string(std::random_device{}()));
-        fs::remove_all(d);
-        fs::create_directories(d);
-        return d;
-    }();
+    static const fs::path dir = testing_support::GuiWorkDir("MainWindowGui");
     return dir;
 }
 

@@ -87,13 +87,7 @@ constexpr int kPacedBytesPerSecond = 8192;
 constexpr int kPacedSongMs = 98304 / kPacedBytesPerSecond * 1000;
 
 fs::path WorkDir() {
-    static const fs::path dir = [] {
-        auto d = fs::path(VOKARI_BINARY_DIR) / "tmp" /
-                 ("SongPagesGui-" + std::to_string(std::random_device{}()));
-        fs::remove_all(d);
-        fs::create_directories(d);
-        return d;
-    }();
+    static const fs::path dir = testing_support::GuiWorkDir("SongPagesGui");
     return dir;
 }
 

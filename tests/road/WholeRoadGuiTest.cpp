@@ -83,20 +83,12 @@ constexpr int kKaraokeCloseX = kMainWidth - 52 + 20;
 constexpr int kBackX = kMainWidth / 2, kBackY = kMainHeight - 90 + 32;
 constexpr int kProgressLeft = 236, kProgressWidth = 100;
 
-// This run's work folder (made by WorkFolder before the display starts, so
-// that listing the tests leaves nothing behind; removed with the display).
+// This run's work folder, made and removed with the display.
 fs::path WorkDir() {
-    static const fs::path dir = fs::path(VOKARI_BINARY_DIR) / "tmp" /
-                                ("WholeRoadGui-" + std::to_string(std::random_device{}()));
+    static const fs::path dir = testing_support::GuiWorkDir("WholeRoadGui");
     return dir;
 }
 
-class WorkFolder : public ::testing::Environment {
-  public:
-    void SetUp() override { fs::create_directories(WorkDir()); }
-};
-
-const auto* const kWorkFolder = ::testing::AddGlobalTestEnvironment(new WorkFolder);
 testing_support::GuiEnvironment* const kGui =
     new testing_support::GuiEnvironment(WorkDir(), {.sound = true});
 const auto* const kRegistered = ::testing::AddGlobalTestEnvironment(kGui);

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "support/PulseAudioServer.h"
@@ -16,6 +17,15 @@
 #include "support/XvfbServer.h"
 
 namespace testing_support {
+
+// A work folder for one run of a gui test program, named name-<random>
+// under the build tree's tmp/. Only the name: GuiEnvironment makes the
+// folder when the tests start and removes it after the last, so listing the
+// tests leaves nothing behind.
+inline std::filesystem::path GuiWorkDir(const std::string& name) {
+    return std::filesystem::path(VOKARI_BINARY_DIR) / "tmp" /
+           (name + "-" + std::to_string(std::random_device{}()));
+}
 
 struct GuiOptions {
     std::string screen = "1280x800x24";
@@ -28,6 +38,8 @@ class GuiEnvironment : public ::testing::Environment {
         : workDir_(std::move(workDir)), options_(std::move(options)) {}
 
     void SetUp() override {
+        std::filesystem::remove_all(workDir_);
+        std::filesystem::create_directories(workDir_);
         ASSERT_EQ(Shell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && "
                         "command -v xwd >/dev/null && command -v xwininfo >/dev/null"),
                   0)

@@ -36,13 +36,7 @@ using testing_support::Child;
 using testing_support::WindowGeometry;
 
 fs::path WorkDir() {
-    static const fs::path dir = [] {
-        auto d = fs::path(VOKARI_BINARY_DIR) / "tmp" /
-                 ("SelfUpdateGui-" + std::to_string(std::random_device{}()));
-        fs::remove_all(d);
-        fs::create_directories(d);
-        return d;
-    }();
+    static const fs::path dir = testing_support::GuiWorkDir("SelfUpdateGui");
     return dir;
 }
 

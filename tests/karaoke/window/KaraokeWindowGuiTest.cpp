@@ -49,13 +49,7 @@ const fs::path kSong = kBin / "demo" / "morning-walk";
 constexpr double kScoreTolerance = 3.0;
 
 fs::path WorkDir() {
-    static const fs::path dir = [] {
-        auto d = fs::path(VOKARI_BINARY_DIR) / "tmp" /
-                 ("KaraokeWindowGui-" + std::to_string(std::random_device{}()));
-        fs::remove_all(d);
-        fs::create_directories(d);
-        return d;
-    }();
+    static const fs::path dir = testing_support::GuiWorkDir("KaraokeWindowGui");
     return dir;
 }
 
