@@ -28,6 +28,7 @@ if [ "${1:-}" = "--quick" ]; then
 fi
 fuzz_seconds=${VOKARI_FUZZ_SECONDS:-15}
 failed=()
+tsan_failed_logs=()
 
 "$here/setup.sh" --build-dir "$top/build-asan" --sanitize || exit 1
 
@@ -68,10 +69,16 @@ if [ "$quick" -eq 0 ]; then
     [test_pages]='SongHandlerThread*')
   if "$here/setup.sh" --build-dir "$tsan_dir" --no-build -- -DVOKARI_TSAN=ON &&
      ninja -C "$tsan_dir" -j "$(nproc)" "${tsan_tests[@]}"; then
+    mkdir -p "$tsan_dir/logs"
     for t in "${tsan_tests[@]}"; do
-      TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
-        "$tsan_dir/tests/$t" --gtest_brief=1 ${tsan_filter[$t]:+"--gtest_filter=${tsan_filter[$t]}"} ||
+      # The output is kept: a failure is repeated at the very end, where a
+      # log cut to its tail still shows which test failed and why.
+      if ! TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
+        "$tsan_dir/tests/$t" --gtest_brief=1 ${tsan_filter[$t]:+"--gtest_filter=${tsan_filter[$t]}"} \
+        2>&1 | tee "$tsan_dir/logs/$t.log"; then
         failed+=("$t under ThreadSanitizer")
+        tsan_failed_logs+=("$tsan_dir/logs/$t.log")
+      fi
     done
   else
     failed+=("ThreadSanitizer build")
@@ -81,6 +88,14 @@ fi
 echo "== All tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cd "$top/build-asan"
 ctest --output-on-failure --timeout 300 -j "$(nproc)" "$@" || failed+=("ctest")
+
+for log in "${tsan_failed_logs[@]}"; do
+  echo "== Failed under ThreadSanitizer: $log" >&2
+  grep -E '^\[  FAILED  \]|Failure|WARNING: ThreadSanitizer|SUMMARY: ThreadSanitizer|^ThreadSanitizer' "$log" |
+    head -n 40 >&2
+  echo "-- its last lines:" >&2
+  tail -n 60 "$log" >&2
+done
 
 if [ ${#failed[@]} -gt 0 ]; then
   printf 'Failed: %s\n' "${failed[@]}" >&2

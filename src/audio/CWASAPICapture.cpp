@@ -99,8 +99,10 @@ AudioResult CWASAPICapture::StopClient(bool pause) {
         return kAudioOk;
     }
     shutdown_->Set();
+    // The thread reads the stream until it sees the shutdown; the stream
+    // stops only once nobody reads it.
+    thread_.join();
     const AudioResult hr = stream_->Stop();
-    thread_.join();  // whatever Stop said: the thread must not outlive the stream
     if (platform::Failed(hr)) {
         platform::DebugOutput(platform::Format("Unable to stop capture client: {:x}\n",
                                                static_cast<std::uint32_t>(hr)));

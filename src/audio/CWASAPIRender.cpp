@@ -125,9 +125,11 @@ AudioResult CWASAPIRender::StopClient(bool pause) {
         return kAudioOk;
     }
     shutdown_->Set();
-    const AudioResult hr = stream_ != nullptr ? stream_->Stop() : kAudioOk;
     // The one join of the render thread; the watcher only waits for its end.
+    // The stream stops after it: the thread writes to the stream until it
+    // sees the shutdown, and a stream is not to be stopped under a writer.
     thread_.join();
+    const AudioResult hr = stream_ != nullptr ? stream_->Stop() : kAudioOk;
     if (platform::Failed(hr)) {
         platform::DebugOutput("Unable to stop render client: " + Hex(hr) + "\n");
     }

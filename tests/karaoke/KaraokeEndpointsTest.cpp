@@ -252,4 +252,36 @@ TEST_F(VirtualCards, PauseGivesTheDevicesUpAndResumeOpensThemAgain) {
     controller.CloseSourceFiles();
 }
 
+// Pausing and stopping while the audio threads are moving periods: the
+// streams stop only after their threads have ended (ThreadSanitizer sees
+// any overlap), and every cycle gives the cards up and takes them again.
+TEST_F(VirtualCards, QuickPausesAndAStopWhileTheCardsRunEndCleanly) {
+    KaraokeController controller;
+    OpenReady(controller);
+    controller.Play();
+    ASSERT_EQ(controller.PlayerState(), KaraokePlayer::kStatePlaying);
+    constexpr int kCycles = 8;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int cycle = 0; cycle < kCycles; ++cycle) {
+        const std::int64_t from = controller.GetPosition();
+        while (controller.GetPosition() < from + 32 &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        controller.Pause();
+        ASSERT_EQ(controller.PlayerState(), KaraokePlayer::kStatePaused) << "cycle " << cycle;
+        EXPECT_FALSE(speakers_->Running());
+        controller.Resume();
+        ASSERT_EQ(controller.PlayerState(), KaraokePlayer::kStatePlaying) << "cycle " << cycle;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    controller.Stop();
+    EXPECT_FALSE(microphone_->Running());
+    EXPECT_FALSE(speakers_->Running());
+    EXPECT_EQ(speakers_->Initializations(), 1u + kCycles);
+    EXPECT_EQ(microphone_->Initializations(), 1u + kCycles);
+    controller.CloseSources();
+    controller.CloseSourceFiles();
+}
+
 }  // namespace

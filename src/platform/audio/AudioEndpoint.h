@@ -33,9 +33,10 @@
 // Threads: Activate, IsFormatSupported, Initialize, Start, Stop and the
 // destructor run on the controlling thread. Wait, Acquire* and Release* run
 // on the one audio thread of the stream; they never allocate, log, touch
-// files or take locks. Stop may be called while the audio thread is inside
-// Wait (signal the shutdown event first, then Stop, then join the thread);
-// the stream is destroyed only after its audio thread has ended.
+// files or take locks. To end: signal the shutdown event, join the audio
+// thread, then Stop. Stop and the destructor never run while the audio
+// thread may still be inside Wait, Acquire* or Release*: they share the
+// stream's state with it unlocked.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
