@@ -28,6 +28,10 @@ inline constexpr int kPlayerEventPaused = 2;
 inline constexpr int kPlayerEventStopped = 3;
 inline constexpr int kPlayerEventEndOfSong = 4;
 
+// Events 1 to 3 arrive on the thread that starts, pauses or stops; event 4
+// (the end of the song) on the player's watcher thread, which the player's
+// owner joins when it starts again or closes: a listener never waits there
+// for that owner.
 class IKaraokePlayerListener {
   public:
     virtual ~IKaraokePlayerListener() = default;

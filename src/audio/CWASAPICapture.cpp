@@ -17,6 +17,9 @@ CWASAPICapture::~CWASAPICapture() {
 }
 
 AudioResult CWASAPICapture::InitializeClient(int blockDurationMs, platform::Event* startEvent) {
+    if (thread_.joinable()) {
+        return kAudioWrongState;  // its thread still uses the stream and the shutdown event
+    }
     ReleaseClient();
     startEvent_ = startEvent;
     blockDurationMs_ = blockDurationMs;

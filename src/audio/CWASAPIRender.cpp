@@ -37,6 +37,9 @@ CWASAPIRender::~CWASAPIRender() {
 }
 
 AudioResult CWASAPIRender::InitializeClient(int blockDurationMs, platform::Event* startEvent) {
+    if (thread_.joinable()) {
+        return kAudioWrongState;  // its thread still uses the stream and the shutdown event
+    }
     ReleaseClient();
     startEvent_ = startEvent;
     blockDurationMs_ = blockDurationMs;

@@ -14,6 +14,9 @@ CTaskQueue::~CTaskQueue() {
 
 bool CTaskQueue::Queue(std::shared_ptr<CDownloadTask> task, Pool pool) {
     std::lock_guard lock(lock_);
+    if (closed_) {
+        return false;  // a task queued now would run unstopped and hold the shut-down
+    }
     tasks_.push_back(task);
     if (!(pool == Pool::Songs ? *songPool_ : *cataloguePool_).Push(task)) {
         tasks_.pop_back();
@@ -65,6 +68,7 @@ bool CTaskQueue::Cancel(const std::wstring& name, const std::wstring& key, int t
 void CTaskQueue::Shutdown() {
     {
         std::lock_guard lock(lock_);
+        closed_ = true;
         for (auto& t : tasks_) {
             t->Stop();
         }

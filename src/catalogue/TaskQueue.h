@@ -38,6 +38,7 @@ class CTaskQueue {
   private:
     mutable std::mutex lock_;
     std::vector<std::shared_ptr<CDownloadTask>> tasks_;
+    bool closed_ = false;  // set by Shutdown: nothing is queued any more
     std::unique_ptr<CWorkerPool> cataloguePool_;
     std::unique_ptr<CWorkerPool> songPool_;
 };

@@ -360,6 +360,11 @@ std::vector<HistoryEntry> CHistorySealer::Rescan() {
 }
 
 std::vector<HistoryEntry> CHistorySealer::LoadHistory() {
+    {
+        // A record still being sealed is listed once it is whole.
+        std::lock_guard seal(sealMutex_);
+        JoinAll(sealThreads_);
+    }
     std::lock_guard lock(listMutex_);
     list_ = Rescan();
     return list_;

@@ -1,5 +1,6 @@
 #include "karaoke/KaraokePlayer.h"
 
+#include "karaoke/KaraokeSystem.h"
 #include "karaoke/context/KaraokeContext.h"
 #include "platform/debug/DebugLog.h"
 #include "platform/folders/Folders.h"
@@ -140,6 +141,8 @@ AudioResult KaraokePlayer::Start() {
         if (temp.empty() || !platform::MakeWholePath(temp)) {
             return kAudioFileError;
         }
+        // The performance kept last may still be sealed from this folder.
+        FinishHistoryWork();
         for (const platform::FoundFile& f : platform::FindFiles(temp, L"*")) {
             if (!f.isFolder) {
                 platform::DeleteFile(temp + f.name);

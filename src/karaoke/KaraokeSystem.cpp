@@ -96,10 +96,14 @@ int KaraokeSystemStartup(const std::wstring& historyFolder) {
     return 0;
 }
 
+void FinishHistoryWork() {
+    Run(g_seams.finishHistoryWork);
+}
+
 int KaraokeSystemShutdown() {
     // Sealing threads read the context and the sealer: let them finish
     // before either goes.
-    Run(g_seams.finishHistoryWork);
+    FinishHistoryWork();
     // From here on no accessor creates a fresh object that nobody deletes.
     SetKaraokeContextClosed(true);
     SetKaraokeControllerClosed(true);

@@ -61,7 +61,8 @@ struct KaraokeSystemSeams {
     // runs it modally and destroys it; returns the dialog result.
     std::function<int()> runKaraokeWindow;
     // Waits for the history sealer's work (start of shut-down, before
-    // anything it reads is deleted).
+    // anything it reads is deleted, and before a live start empties the
+    // folder the last performance is sealed from).
     std::function<void()> finishHistoryWork;
     // The deletions of shut-down, in their order.
     std::function<void()> deleteScoreEngine;
@@ -73,6 +74,10 @@ struct KaraokeSystemSeams {
 
 void SetKaraokeSystemSeams(KaraokeSystemSeams seams);
 const KaraokeSystemSeams& GetKaraokeSystemSeams();
+
+// Runs the finishHistoryWork step: returns once the performance kept last
+// is sealed.
+void FinishHistoryWork();
 
 // historyFolder empty: the program folder's "History/".
 int KaraokeSystemStartup(const std::wstring& historyFolder);

@@ -397,7 +397,9 @@ void CAppVersion::DownloadJob(const CVersionRecord& record) {
     // A refused or timed-out download must not report an earlier success.
     downloadResult_ = kResultFailed;
     std::wstring fileName = kPackageName;
-    if (manager_.DownloadUpdatePackage(record.packageUrl, versionFolder_, fileName)) {
+    // The flag after the reset: an end that set the event before it is not
+    // missed (the manager then waits for this job no longer than it must).
+    if (manager_.DownloadUpdatePackage(record.packageUrl, versionFolder_, fileName) && !stopping_) {
         downloadEvent_.Wait(options_.downloadWaitMs);
     }
     if (downloadResult_ == 0 && !VerifyPackage(record.packageHash)) {

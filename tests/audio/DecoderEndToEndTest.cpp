@@ -89,6 +89,10 @@ TEST(DecoderEndToEnd, LiveSongOnVirtualCardsRecordsVoiceOverTheDecodedMp3) {
     ASSERT_EQ(mixer.Start(), kAudioOk);
     ASSERT_EQ(capture.StartClient(false), kAudioOk);
     ASSERT_EQ(render.StartClient(false), kAudioOk);
+    // A second initialisation while the threads run is refused and takes
+    // nothing from under them (the recordings below stay whole).
+    EXPECT_EQ(capture.InitializeClient(16, &start), kAudioWrongState);
+    EXPECT_EQ(render.InitializeClient(16, &start), kAudioWrongState);
 
     std::atomic<bool> ended{false};
     std::thread ticker([&] {

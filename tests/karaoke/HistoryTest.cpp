@@ -234,6 +234,18 @@ TEST(HistoryTest, CleaningTheTempFolderWaitsForSealing) {
     EXPECT_EQ(ReadBytes(f.Path(f.temp) / "Mixed.wav"), members[0]);
 }
 
+// A listing asked for while a performance is being sealed waits for it
+// and lists it.
+TEST(HistoryTest, AListingRightAfterSealingListsTheNewRecord) {
+    Fixture f;
+    f.MakePerformance(L"Song", -1, 8u << 20);
+    CHistorySealer sealer(f.root, f.temp);
+    ASSERT_EQ(sealer.Seal(f.work), f.root + L"0000000001/");
+    const auto list = sealer.LoadHistory();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].recordId, 1u);
+}
+
 // kill -9 while the members are being sealed: no half record may list.
 TEST(HistoryTest, KilledWhileSealingLeavesNoHalfRecord) {
     Fixture f;
@@ -299,6 +311,7 @@ TEST(HistoryTest, ListingFromOtherThreadsWhileSealingAndDeleting) {
             while (!stop) {
                 for (const auto& e : sealer.GetHistoryList())
                     ASSERT_GE(e.recordId, 1u);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
     }

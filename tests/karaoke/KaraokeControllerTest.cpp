@@ -6,12 +6,15 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "FakeEngine.h"
 #include "karaoke/KaraokePlayer.h"
+#include "karaoke/KaraokeSystem.h"
 #include "karaoke/context/KaraokeContext.h"
 #include "platform/text/Utf.h"
 #include "support/TempDir.h"
@@ -199,6 +202,25 @@ TEST_F(KaraokeControllerTest, AWholeShortPerformanceLeavesTwoWellFormedRecording
     controller_->CloseSources();
     EXPECT_EQ(controller_->CloseSourceFiles(), 0);
     EXPECT_EQ(controller_->Player(), nullptr) << "the window's player ends with it";
+}
+
+// The last kept performance is sealed from the temp folder: a live start
+// waits for that before it empties the folder for the new recordings.
+TEST_F(KaraokeControllerTest, ALiveStartWaitsForTheSealingBeforeItEmptiesTheTempFolder) {
+    const KaraokeSystemSeams kept = GetKaraokeSystemSeams();
+    const auto member = tmp_ / "KTV_Temp" / "Vocal.wav";
+    std::filesystem::create_directories(member.parent_path());
+    std::ofstream(member) << "the last performance";
+    std::vector<bool> memberThere;
+    KaraokeSystemSeams seams = kept;
+    seams.finishHistoryWork = [&] { memberThere.push_back(std::filesystem::exists(member)); };
+    SetKaraokeSystemSeams(seams);
+    OpenAndWaitReady();
+    controller_->Play();
+    SetKaraokeSystemSeams(kept);
+    ASSERT_EQ(controller_->PlayerState(), KaraokePlayer::kStatePlaying);
+    EXPECT_EQ(memberThere, std::vector<bool>{true}) << "waited once, before the folder was emptied";
+    controller_->Stop();
 }
 
 TEST_F(KaraokeControllerTest, AStartThatFailsUndoesItselfAndTheNextOneWorks) {

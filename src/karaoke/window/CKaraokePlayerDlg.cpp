@@ -85,9 +85,15 @@ void CKaraokePlayerDlg::EndDialog(int result) {
 }
 
 void CKaraokePlayerDlg::OnPlayerEvent(int event) {
-    // On this thread a direct call; from the watcher thread it waits until
-    // the window has handled it, and returns at once once the window is gone.
-    Loop()->Send(Window(), kPlayerEventMessage, static_cast<std::uintptr_t>(event));
+    // On this thread a direct call. From the player's watcher thread (the
+    // end of the song) a posted message: the watcher must not wait for this
+    // thread, which joins the watcher when the window closes the player.
+    platform::UiLoop* loop = Loop();
+    if (loop->OnLoopThread()) {
+        loop->Send(Window(), kPlayerEventMessage, static_cast<std::uintptr_t>(event));
+    } else {
+        loop->Post(Window(), kPlayerEventMessage, static_cast<std::uintptr_t>(event));
+    }
 }
 
 CMySlider* CKaraokePlayerDlg::LiveSlider(std::uintptr_t pointer) const {

@@ -2,7 +2,10 @@
 // headless backend with a fake controller.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "karaoke/KaraokeSystem.h"
@@ -269,7 +272,7 @@ TEST_F(KaraokeWindowTest, SleepPausesAPlayingPerformance) {
     EXPECT_FALSE(Main().Playing());
 }
 
-TEST_F(KaraokeWindowTest, EventFromAnotherThreadArrivesAsASynchronousMessage) {
+TEST_F(KaraokeWindowTest, EventFromAnotherThreadArrivesAsAMessage) {
     ASSERT_TRUE(OpenWindow());
     Main().OnCommand(W::kCmdPlay);
     ASSERT_TRUE(Main().Playing());
@@ -280,6 +283,36 @@ TEST_F(KaraokeWindowTest, EventFromAnotherThreadArrivesAsASynchronousMessage) {
     }
     watcher.join();
     EXPECT_FALSE(Main().Button(W::kCmdPlay)->IsOn());
+}
+
+// The song ends on the player's watcher thread just as the window closes;
+// closing the player joins that thread, so it must not be waiting for the
+// window.
+TEST_F(KaraokeWindowTest, ClosingAsTheSongEndsOnTheWatcherThreadDoesNotHang) {
+    ASSERT_TRUE(OpenWindow());
+    Main().OnCommand(W::kCmdPlay);
+    std::promise<void> raised;
+    std::future<void> watcherDone = raised.get_future();
+    std::atomic<bool> calling{false};
+    std::thread watcher([&] {
+        calling = true;
+        controller_.listener_->OnPlayerEvent(W::kEventEndOfSong);
+        raised.set_value();
+    });
+    while (!calling) {
+        std::this_thread::yield();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // well inside the call
+    bool joined = false;
+    controller_.onCloseSourceFiles = [&] {
+        joined = watcherDone.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    };
+    dialog_.reset();
+    controller_.onCloseSourceFiles = nullptr;
+    loop_.RunPending();  // lets a watcher still waiting go
+    watcher.join();
+    EXPECT_TRUE(joined) << "the watcher waited for the window that was joining it";
+    EXPECT_EQ(controller_.closeFiles, 1);
 }
 
 TEST_F(KaraokeWindowTest, CloseEndsTheDialogAndClearsTheManagersPointer) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,9 @@ class FakeController final : public IKaraokeWindowController {
     bool IsReady() override { return ready; }
     int CloseSourceFiles() override {
         ++closeFiles;
+        if (onCloseSourceFiles) {
+            onCloseSourceFiles();
+        }
         return 0;
     }
     int KeyStep() const override { return keyStep; }
@@ -52,6 +56,8 @@ class FakeController final : public IKaraokeWindowController {
     void Raise(int event);
 
     IKaraokeControllerListener* listener_ = nullptr;
+    // What the real player does when its files close (it joins its threads).
+    std::function<void()> onCloseSourceFiles;
     std::array<int, 3> channels{100, 100, 100};
     std::vector<int> seeks;
     std::int64_t position = 0;

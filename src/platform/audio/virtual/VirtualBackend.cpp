@@ -389,6 +389,9 @@ void VirtualAudioDevice::SetRenderFile(std::string wavPath, bool streamed) {
 }
 
 std::vector<std::int16_t> VirtualAudioDevice::Rendered() const {
+    // Under the lock: a spill or a new store must not come between the two
+    // counts and the copy.
+    std::lock_guard lock(mutex_);
     const std::size_t frames = renderedFrames_.load(std::memory_order_acquire) -
                                renderSpilled_.load(std::memory_order_acquire);
     if (!rendered_) {
