@@ -163,13 +163,14 @@ def panel_svg(width, height, radius=10, opacity=0.88, rim=LINE):
             f'fill="#100E26" fill-opacity="{opacity}" stroke="{rim}"/>')
 
 
+# The lyrics lie over this picture while a song is sung, in both layouts:
+# it holds nothing that could cross a lyric line.
 def result_background_svg(width, height):
     body = (f'<defs><radialGradient id="glow" cx="0.5" cy="0" r="0.8">'
             f'<stop offset="0" stop-color="{SLATE_LIGHT}" stop-opacity="0.45"/>'
             f'<stop offset="1" stop-color="{SLATE_LIGHT}" stop-opacity="0"/></radialGradient></defs>'
             + panel_svg(width, height, 14, 0.92, SLATE_LIGHT)
-            + f'<rect x="1" y="1" width="{width - 2}" height="{height * 0.5}" rx="13" fill="url(#glow)"/>'
-            f'<rect x="30" y="{height - 228}" width="{width - 60}" height="1" fill="{LINE}"/>')
+            + f'<rect x="1" y="1" width="{width - 2}" height="{height * 0.5}" rx="13" fill="url(#glow)"/>')
     return svg(width, height, body)
 
 

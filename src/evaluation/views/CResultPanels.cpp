@@ -1,5 +1,6 @@
 #include "evaluation/views/CResultPanels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -164,12 +165,14 @@ void CResultPanels::PaintBars(platform::Graphics& g) {
     const auto x = static_cast<float>(l.panelX);
     const auto y = static_cast<float>(l.panelY);
     if (pictures_->scoreBg) {
-        // Stretched across the panel's width along its bottom.
+        // Stretched across the panel's width along its bottom, and up to at
+        // least 15 pixels above the first row (the large layout's panel is
+        // taller than the picture).
         const platform::Surface& bg = pictures_->scoreBg->Frame(0);
         const auto h = static_cast<float>(bg.Height());
-        g.DrawImage(bg,
-                    {x, static_cast<float>(l.panelBottom) - h,
-                     static_cast<float>(l.panelRight - l.panelX), h},
+        const auto bottom = static_cast<float>(l.panelBottom);
+        const float top = std::min(bottom - h, y + kBarLabelTop - 15);
+        g.DrawImage(bg, {x, top, static_cast<float>(l.panelRight - l.panelX), bottom - top},
                     {0, 0, static_cast<float>(bg.Width()), h});
     }
     static const std::array<evaluation::views::GradientStop, 4> kStops{{{0, Rgba(23, 140, 200)},
