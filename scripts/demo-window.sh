@@ -163,7 +163,7 @@ demo_panel_y=626 demo_play_x=56 demo_key_up_x=552 demo_back_x=512 demo_back_y=62
 demo_karaoke_close_x=992 demo_close_x=990 demo_close_y=26 demo_yes_x=200 demo_yes_y=200
 
 # The tour: Newest, both songs downloaded, a search, the first song sung
-# one step up by a synthetic singer to its end, its result panels, My
+# one step up by a synthetic singer who follows the key, to its end, its result panels, My
 # performances, its replay and the exit question. A screenshot per step
 # goes into build/demo-screens/.
 demo_tour() {
@@ -204,10 +204,15 @@ demo_tour() {
   karaoke=$(demo_other_window)
   demo_wait 60 demo_white "$karaoke" $demo_karaoke_close_x $demo_panel_y ||
     { echo "demo: the song did not get ready" >&2; return 1; }
+  # The singer follows the key: the same voice one semitone up.
+  local voice="$demo_dir/singer-good-up1.wav"
+  ffmpeg -loglevel error -y -i "$bin/demo/morning-walk/singer-good.wav" \
+    -af "rubberband=pitch=1.0594630943592953" -ar 48000 -ac 2 -c:a pcm_s16le "$voice" ||
+    { echo "demo: cannot shift the singer's voice" >&2; return 1; }
   demo_click "$karaoke" $demo_key_up_x $demo_panel_y
   sleep 0.3
   demo_click "$karaoke" $demo_play_x $demo_panel_y
-  paplay --device=micsink "$bin/demo/morning-walk/singer-good.wav" &
+  paplay --device=micsink "$voice" &
   demo_pids+=($!)
   sleep 12
   demo_shot "$karaoke" 04-singing
