@@ -62,11 +62,14 @@ if [ "$quick" -eq 0 ]; then
   echo "== Threaded engines under ThreadSanitizer"
   tsan_dir="$top/build-tsan"
   tsan_tests=(test_audio test_karaoke test_catalogue test_ui_controls test_evaluation_views
-    test_pages)
+    test_pages test_platform)
   # Binaries whose other tests drive uninstrumented GTK and Pango threads run
-  # only their tests of rows arriving from worker threads.
+  # only their tests of rows arriving from worker threads; of the platform
+  # layer, the parts with threads of their own (the virtual sound cards and
+  # their clock, events, sockets, the growing file, the message loop).
   declare -A tsan_filter=([test_ui_controls]='*ListBox*:*RowView*:ListThread*'
-    [test_pages]='SongHandlerThread*')
+    [test_pages]='SongHandlerThread*'
+    [test_platform]='AudioVirtualEndpoint*:Event*:NetSocket*:GrowingFile*:TerminationWatch*:Ui.*')
   if "$here/setup.sh" --build-dir "$tsan_dir" --no-build -- -DVOKARI_TSAN=ON &&
      ninja -C "$tsan_dir" -j "$(nproc)" "${tsan_tests[@]}"; then
     mkdir -p "$tsan_dir/logs"
