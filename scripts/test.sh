@@ -9,7 +9,8 @@
 #      (scripts/deb-install-test.sh, as root: about 2 to 4 minutes once its
 #      caches are warm);
 #   2. each libFuzzer target briefly from its seed corpus (clang, ASan+UBSan);
-#   3. the tests of the threaded engines (audio, karaoke, downloads) under
+#   3. the tests of the threaded engines (audio, karaoke, downloads, the
+#      platform layer's threaded parts) under
 #      ThreadSanitizer;
 #   4. every test (unit, integration, gui) under AddressSanitizer and
 #      UndefinedBehaviorSanitizer — last, so its summary closes the output.
