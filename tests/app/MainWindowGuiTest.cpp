@@ -159,14 +159,30 @@ class MainWindowGui : public ::testing::Test {
     // The first start on a machine may build the font caches first.
     // The start-up page loads under the waiting dialog, which holds the
     // main window's input: the window is ready once it is the only one.
+    // The main window, once it has been the program's only window for a
+    // while: a waiting dialog that opens over it just after it shows (the
+    // first page loading) would take the first clicks, as it would a
+    // person's.
     static std::optional<Geometry> WaitForMainWindow(const Child& program) {
         auto window = WaitForWindow(program, 1024, 680, 60000);
         if (!window) {
             std::printf("no main window of %d; the screen's windows:\n%s\n", program.Pid(),
                         Capture("xwininfo -root -children").c_str());
-        } else {
-            testing_support::WaitFor([&] { return Windows(program).size() == 1; }, 30000);
+            return window;
         }
+        constexpr std::uint64_t kAloneMs = 1500;
+        std::uint64_t aloneSince = 0;
+        testing_support::WaitFor(
+            [&] {
+                if (Windows(program).size() != 1) {
+                    aloneSince = 0;
+                    return false;
+                }
+                const std::uint64_t now = platform::MonotonicMs();
+                aloneSince = aloneSince == 0 ? now : aloneSince;
+                return now - aloneSince >= kAloneMs;
+            },
+            30000);
         return window;
     }
     static void Click(const Geometry& window, int x, int y) {
@@ -191,7 +207,7 @@ TEST_F(MainWindowGui, MainWindowShowsAndEndsOnAQuietRun) {
     auto vokari = Start();
     ASSERT_TRUE(vokari->Started());
     const auto started = platform::MonotonicMs();
-    const auto window = WaitForMainWindow(*vokari);
+    const auto window = WaitForWindow(*vokari, 1024, 680, 60000);
     const auto shownAfter = platform::MonotonicMs() - started;
     ASSERT_TRUE(window) << vokari->Err();
     std::printf("main window shown %llu ms after the start\n",
